@@ -1,0 +1,16 @@
+# Every target links zodiac_options, so warnings and sanitizers are set in one place.
+add_library(zodiac_options INTERFACE)
+
+if(MSVC)
+  target_compile_options(zodiac_options INTERFACE /W4 $<$<BOOL:${ZODIAC_WARNINGS_AS_ERRORS}>:/WX>)
+else()
+  target_compile_options(zodiac_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+    $<$<BOOL:${ZODIAC_WARNINGS_AS_ERRORS}>:-Werror>)
+endif()
+
+if(ZODIAC_SANITIZE)
+  set(zodiac_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(zodiac_options INTERFACE ${zodiac_sanitizers})
+  target_link_options(zodiac_options INTERFACE ${zodiac_sanitizers})
+endif()
