@@ -1,0 +1,46 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace zodiac {
+
+// The longest part of an input line that is kept. A longer line is still consumed
+// whole; what lies beyond this many bytes is dropped. A terminal line holds at
+// most 4095 characters anyway.
+inline constexpr std::size_t max_line_bytes = 4096;
+
+// One line of input without its line end, owned by whoever read it.
+class ConsoleLine {
+ public:
+  std::string_view text() const noexcept { return {bytes_.data(), size_}; }
+
+  // Appends as much of `more` as still fits and drops the rest.
+  void append(std::string_view more) noexcept {
+    const std::size_t kept = std::min(more.size(), bytes_.size() - size_);
+    std::copy_n(more.data(), kept, bytes_.data() + size_);
+    size_ += kept;
+  }
+
+ private:
+  std::array<char, max_line_bytes> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// Writes the bytes of `text` to standard output as they are, in one piece, before
+// returning; a failed write is dropped silently and never stops the program.
+void console_write(std::string_view text);
+
+// Consumes exactly one line of standard input, the line end included, and returns
+// it; nullopt at the end of input, which is final. Never reads past the line end.
+std::optional<ConsoleLine> console_read_line();
+
+// The number that `text` begins with, after spaces, tabs and line ends: a decimal
+// in the forms std::from_chars reads, optionally signed, with GBK full-width digits
+// and spaces read as ASCII. 0 when there is none or it is beyond double range.
+double text_to_number(std::string_view text);
+
+}  // namespace zodiac

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zodiac::posix {
+
+// How a descriptor lets a reader see what comes next without taking more than a line.
+enum class InputKind {
+  Unknown,   // Not looked at yet.
+  Seekable,  // A regular file: read a block, then seek back to just past the line.
+  Terminal,  // A terminal in canonical mode: one read never returns more than one line.
+  Stream,    // Anything else (pipes, sockets, devices): one byte per read.
+};
+
+InputKind classify_input(int fd);
+
+// The input of a descriptor as a line_reader Source. The end of input is final: once
+// a read returns nothing or fails (a closed descriptor, a directory), nothing more is
+// read, even from a terminal where the user could type on.
+class FdSource {
+ public:
+  explicit constexpr FdSource(int fd) noexcept : fd_(fd) {}
+
+  std::string_view peek();
+  void consume(std::size_t count);
+
+ private:
+  int fd_;
+  InputKind kind_ = InputKind::Unknown;
+  bool ended_ = false;
+  std::size_t shown_ = 0;
+  std::array<char, 64 * 1024> buffer_{};
+};
+
+// Writes all of `text` to `fd` through partial writes, EINTR and EAGAIN; gives up on
+// any other failure (a closed descriptor, a full disk, a broken pipe). True when
+// every byte was written.
+bool write_all(int fd, std::string_view text);
+
+}  // namespace zodiac::posix

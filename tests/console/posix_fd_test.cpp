@@ -1,0 +1,134 @@
+#include "console/posix_fd.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "console/line_reader.h"
+#include "support/posix_fds.h"
+
+namespace zodiac::posix {
+namespace {
+
+using namespace zodiac::testing;
+
+std::optional<std::string> next_line(FdSource& source) {
+  std::optional<ConsoleLine> line = read_line(source);
+  if (!line) return std::nullopt;
+  return std::string(line->text());
+}
+
+TEST(FdSource, TakesExactlyOneLineOfAFile) {
+  const Fd file = file_with("one\ntwo\nthree");
+  FdSource source(file.get());
+  EXPECT_EQ(next_line(source), "one");
+  EXPECT_EQ(offset_of(file.get()), 4);
+  EXPECT_EQ(next_line(source), "two");
+  EXPECT_EQ(offset_of(file.get()), 8);
+  EXPECT_EQ(next_line(source), "three");
+  EXPECT_EQ(next_line(source), std::nullopt);
+}
+
+TEST(FdSource, ConsumesALongLineOfAFileWholeAndKeepsItsStart) {
+  const std::string line(200'000, 'x');
+  const Fd file = file_with(line + "\nnext\n");
+  FdSource source(file.get());
+  EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
+  EXPECT_EQ(offset_of(file.get()), static_cast<long>(line.size() + 1));
+  EXPECT_EQ(next_line(source), "next");
+}
+
+TEST(FdSource, LeavesTheRestOfAPipeUnread) {
+  const Fd pipe = pipe_with("one\ntwo\n");
+  FdSource source(pipe.get());
+  EXPECT_EQ(next_line(source), "one");
+  EXPECT_EQ(read_available(pipe.get()), "two\n");
+}
+
+TEST(FdSource, LeavesTheRestOfATerminalUnread) {
+  const Terminal terminal = make_terminal();
+  write_fully(terminal.master.get(), "one\ntwo\n");
+  FdSource source(terminal.slave.get());
+  EXPECT_EQ(next_line(source), "one");
+  EXPECT_EQ(read_available(terminal.slave.get(), 100), "two\n");
+}
+
+TEST(FdSource, EndOfInputAtATerminalIsFinal) {
+  const Terminal terminal = make_terminal();
+  termios mode{};
+  ASSERT_EQ(::tcgetattr(terminal.slave.get(), &mode), 0);
+  const char end_of_file = static_cast<char>(mode.c_cc[VEOF]);
+  write_fully(terminal.master.get(), std::string(1, end_of_file) + "typed later\n");
+  FdSource source(terminal.slave.get());
+  EXPECT_EQ(next_line(source), std::nullopt);
+  EXPECT_EQ(next_line(source), std::nullopt);
+  EXPECT_EQ(read_available(terminal.slave.get(), 100), "typed later\n");
+}
+
+TEST(FdSource, ALastLineWithoutLineEndCounts) {
+  const Fd pipe = pipe_with("last");
+  FdSource source(pipe.get());
+  EXPECT_EQ(next_line(source), "last");
+  EXPECT_EQ(next_line(source), std::nullopt);
+}
+
+TEST(FdSource, UnreadableInputIsTheEndOfInput) {
+  const Fd null_device(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  const Fd directory(::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd closed(::dup(0));
+  const int closed_number = closed.get();
+  closed.reset();
+  for (const int fd : {null_device.get(), directory.get(), closed_number}) {
+    FdSource source(fd);
+    EXPECT_EQ(next_line(source), std::nullopt) << "fd " << fd;
+    EXPECT_EQ(next_line(source), std::nullopt) << "fd " << fd;
+  }
+}
+
+TEST(FdSource, WaitsForANonBlockingPipe) {
+  Pipe pipe = make_pipe();
+  ASSERT_EQ(::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    write_fully(pipe.write.get(), "late\n");
+  });
+  FdSource source(pipe.read.get());
+  EXPECT_EQ(next_line(source), "late");
+  writer.join();
+}
+
+TEST(WriteAll, GetsEverythingThroughPartialWritesToANonBlockingPipe) {
+  Pipe pipe = make_pipe();
+  ASSERT_EQ(::fcntl(pipe.write.get(), F_SETFL, O_NONBLOCK), 0);
+  std::string bytes;
+  for (int i = 0; i < 1 << 20; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
+  std::string received;
+  std::thread reader([&] { received = read_available(pipe.read.get(), 2000); });
+  EXPECT_TRUE(write_all(pipe.write.get(), bytes));
+  pipe.write.reset();
+  reader.join();
+  EXPECT_EQ(received, bytes);
+}
+
+TEST(WriteAll, GivesUpQuietlyWhereNothingCanBeWritten) {
+  ::signal(SIGPIPE, SIG_IGN);
+  const Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  Pipe broken = make_pipe();
+  broken.read.reset();
+  Fd closed(::dup(1));
+  const int closed_number = closed.get();
+  closed.reset();
+  for (const int fd : {full.get(), broken.write.get(), closed_number}) {
+    EXPECT_FALSE(write_all(fd, "text")) << "fd " << fd;
+  }
+}
+
+}  // namespace
+}  // namespace zodiac::posix

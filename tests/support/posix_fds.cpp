@@ -1,0 +1,90 @@
+#include "support/posix_fds.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace zodiac::testing {
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + " failed");
+}
+
+}  // namespace
+
+void Fd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Fd file_with(std::string_view content) {
+  std::string name = "/tmp/zodiac-test-XXXXXX";
+  Fd file(::mkstemp(name.data()));
+  check(file.get() >= 0, "mkstemp");
+  ::unlink(name.c_str());
+  write_fully(file.get(), content);
+  check(::lseek(file.get(), 0, SEEK_SET) == 0, "lseek");
+  return file;
+}
+
+Pipe make_pipe() {
+  int ends[2];
+  check(::pipe2(ends, O_CLOEXEC) == 0, "pipe2");
+  return {Fd(ends[0]), Fd(ends[1])};
+}
+
+Fd pipe_with(std::string_view content) {
+  Pipe pipe = make_pipe();
+  write_fully(pipe.write.get(), content);
+  return std::move(pipe.read);
+}
+
+Terminal make_terminal() {
+  int master = -1;
+  int slave = -1;
+  check(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0, "openpty");
+  Terminal terminal{Fd(master), Fd(slave)};
+  termios mode{};
+  check(::tcgetattr(slave, &mode) == 0, "tcgetattr");
+  mode.c_lflag |= ICANON;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  check(::tcsetattr(slave, TCSANOW, &mode) == 0, "tcsetattr");
+  return terminal;
+}
+
+void write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    check(put > 0, "write");
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::string read_available(int fd, int quiet_ms) {
+  std::string bytes;
+  char chunk[4096];
+  for (;;) {
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, quiet_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return bytes;
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return bytes;  // End of input, or EIO once a terminal's slave has closed.
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+long offset_of(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_CUR)); }
+
+}  // namespace zodiac::testing

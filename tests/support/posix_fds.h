@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zodiac::testing {
+
+// Owns a file descriptor and closes it on destruction.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+
+  int get() const { return fd_; }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// An unlinked temporary file holding `content`, opened for reading at its start.
+Fd file_with(std::string_view content);
+
+// The read end of a pipe whose write end has taken `content` (at most a pipe's
+// capacity) and been closed.
+Fd pipe_with(std::string_view content);
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+Pipe make_pipe();
+
+// A pseudo-terminal in canonical mode, without echo and without output processing,
+// so that what the program writes arrives at `master` byte for byte.
+struct Terminal {
+  Fd master;
+  Fd slave;
+};
+Terminal make_terminal();
+
+// Writes all of `bytes`, failing the test if that is not possible.
+void write_fully(int fd, std::string_view bytes);
+
+// Reads until the end of input, or until nothing arrives for `quiet_ms` milliseconds.
+std::string read_available(int fd, int quiet_ms = 0);
+
+// The offset of `fd` in its file.
+long offset_of(int fd);
+
+}  // namespace zodiac::testing
