@@ -1,0 +1,3 @@
+#include "consultation/dialogue.h"
+
+int main() { return zodiac::run_consultation(); }

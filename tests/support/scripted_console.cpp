@@ -1,0 +1,34 @@
+#include "support/scripted_console.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "console/console.h"
+#include "console/line_reader.h"
+
+namespace zodiac {
+namespace {
+
+testing::ScriptedConsole* active = nullptr;
+
+testing::ScriptedConsole& active_console() {
+  // A call outside any script is a fault of the test itself.
+  if (active == nullptr) std::abort();
+  return *active;
+}
+
+}  // namespace
+
+testing::ScriptedConsole::ScriptedConsole(std::string_view input, std::size_t window)
+    : input_(input, window) {
+  if (active != nullptr) std::abort();
+  active = this;
+}
+
+testing::ScriptedConsole::~ScriptedConsole() { active = nullptr; }
+
+void console_write(std::string_view text) { active_console().write(text); }
+
+std::optional<ConsoleLine> console_read_line() { return read_line(active_console().input()); }
+
+}  // namespace zodiac

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "support/memory_source.h"
+
+namespace zodiac::testing {
+
+// While one of these lives, console_write and console_read_line (linked in place of
+// the real console) write to its memory and read its input.
+class ScriptedConsole {
+ public:
+  explicit ScriptedConsole(std::string_view input, std::size_t window = std::string_view::npos);
+  ~ScriptedConsole();
+  ScriptedConsole(const ScriptedConsole&) = delete;
+  ScriptedConsole& operator=(const ScriptedConsole&) = delete;
+
+  // Everything written so far, in order.
+  const std::string& written() const { return written_; }
+  // The input that no read has consumed.
+  std::string_view unread() const { return input_.rest(); }
+
+  void write(std::string_view text) { written_.append(text); }
+  MemorySource& input() { return input_; }
+
+ private:
+  MemorySource input_;
+  std::string written_;
+};
+
+}  // namespace zodiac::testing
