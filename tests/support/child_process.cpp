@@ -1,0 +1,82 @@
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <thread>
+
+namespace zodiac::testing {
+namespace {
+
+// Makes `fd` the descriptor `target` in the child, or closes `target` for -1.
+void place(int fd, int target) {
+  if (fd < 0) {
+    ::close(target);
+  } else if (fd == target) {
+    ::fcntl(fd, F_SETFD, 0);  // Keep it open across exec.
+  } else {
+    ::dup2(fd, target);
+  }
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    // Output first: standard input may be the descriptor that output replaces.
+    const int input = stdin_fd == STDOUT_FILENO ? ::dup(stdin_fd) : stdin_fd;
+    place(stdout_fd, STDOUT_FILENO);
+    place(input, STDIN_FILENO);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+Outcome ChildProcess::wait(std::chrono::milliseconds limit) {
+  Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t ended = ::wait4(pid_, &status, WNOHANG, &usage);
+    if (ended == pid_) break;
+    if (ended < 0 && errno != EINTR) throw std::runtime_error("wait4 failed");
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::wait4(pid_, &status, 0, &usage);
+      outcome.timed_out = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  outcome.peak_memory_kib = usage.ru_maxrss;
+  return outcome;
+}
+
+Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
+                    std::chrono::milliseconds limit) {
+  return ChildProcess(argv, stdin_fd, stdout_fd).wait(limit);
+}
+
+}  // namespace zodiac::testing

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zodiac::testing {
+
+struct Outcome {
+  int exit_status = -1;      // The status it exited with, or -1.
+  int signal = 0;            // The signal that ended it, or 0.
+  bool timed_out = false;    // Killed for running past its time.
+  long peak_memory_kib = 0;  // Its peak resident set.
+};
+
+// A program started with `stdin_fd` and `stdout_fd` as its standard input and output
+// (-1 leaves that one closed), its standard error shared with the test.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Waits for it to end, killing it once `limit` has passed.
+  Outcome wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+ private:
+  int pid_ = -1;
+};
+
+// Runs a program to its end (see ChildProcess).
+Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+}  // namespace zodiac::testing
