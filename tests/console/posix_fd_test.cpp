@@ -19,6 +19,37 @@ namespace {
 
 using namespace zodiac::testing;
 
+// While it lives, interrupts the process every millisecond with a signal whose
+// handler does not restart system calls, so a blocked read or write fails with EINTR.
+class SignalStorm {
+ public:
+  SignalStorm() {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = [](int) {};
+    ::sigaction(SIGALRM, &interrupt, &previous_);
+    const itimerval every_millisecond{{0, 1000}, {0, 1000}};
+    ::setitimer(ITIMER_REAL, &every_millisecond, nullptr);
+  }
+  ~SignalStorm() {
+    const itimerval stop{};
+    ::setitimer(ITIMER_REAL, &stop, nullptr);
+    ::sigaction(SIGALRM, &previous_, nullptr);
+  }
+  SignalStorm(const SignalStorm&) = delete;
+  SignalStorm& operator=(const SignalStorm&) = delete;
+
+  // Keeps the signals off a helper thread, so that they reach the thread under test.
+  static void spare_this_thread() {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
 std::optional<std::string> next_line(FdSource& source) {
   std::optional<ConsoleLine> line = read_line(source);
   if (!line) return std::nullopt;
@@ -104,6 +135,36 @@ TEST(FdSource, WaitsForANonBlockingPipe) {
   writer.join();
 }
 
+TEST(FdSource, KeepsWaitingThroughInterruptions) {
+  Pipe pipe = make_pipe();
+  const SignalStorm storm;
+  std::thread writer([&] {
+    SignalStorm::spare_this_thread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    write_fully(pipe.write.get(), "late\n");
+  });
+  FdSource source(pipe.read.get());
+  EXPECT_EQ(next_line(source), "late");
+  writer.join();
+}
+
+TEST(WriteAll, GetsEverythingThroughInterruptedWrites) {
+  Pipe pipe = make_pipe();
+  const std::string bytes(1 << 20, 'z');
+  std::string received;
+  const SignalStorm storm;
+  std::thread reader([&] {
+    SignalStorm::spare_this_thread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    received = read_available(pipe.read.get(), 2000);
+  });
+  EXPECT_TRUE(write_all(pipe.write.get(), bytes));
+  pipe.write.reset();
+  reader.join();
+  EXPECT_EQ(received.size(), bytes.size());
+  EXPECT_TRUE(received == bytes);
+}
+
 TEST(WriteAll, GetsEverythingThroughPartialWritesToANonBlockingPipe) {
   Pipe pipe = make_pipe();
   ASSERT_EQ(::fcntl(pipe.write.get(), F_SETFL, O_NONBLOCK), 0);
@@ -114,7 +175,8 @@ TEST(WriteAll, GetsEverythingThroughPartialWritesToANonBlockingPipe) {
   EXPECT_TRUE(write_all(pipe.write.get(), bytes));
   pipe.write.reset();
   reader.join();
-  EXPECT_EQ(received, bytes);
+  EXPECT_EQ(received.size(), bytes.size());
+  EXPECT_TRUE(received == bytes);
 }
 
 TEST(WriteAll, GivesUpQuietlyWhereNothingCanBeWritten) {
