@@ -8,10 +8,10 @@
 
 namespace zodiac {
 
-// The longest part of an input line that is kept. A longer line is still consumed
-// whole; what lies beyond this many bytes is dropped. A terminal line holds at
-// most 4095 characters anyway.
-inline constexpr std::size_t max_line_bytes = 4096;
+// The longest part of an input line that is kept: more than any name or number
+// that a person types. A longer line is still consumed whole; what lies beyond
+// this many bytes is dropped. Small, because every line held lives on the stack.
+inline constexpr std::size_t max_line_bytes = 1024;
 
 // One line of input without its line end, owned by whoever read it.
 class ConsoleLine {
@@ -38,9 +38,10 @@ void console_write(std::string_view text);
 // it; nullopt at the end of input, which is final. Never reads past the line end.
 std::optional<ConsoleLine> console_read_line();
 
-// The number that `text` begins with, after spaces, tabs and line ends: a decimal
-// in the forms std::from_chars reads, optionally signed, with GBK full-width digits
-// and spaces read as ASCII. 0 when there is none or it is beyond double range.
+// The number that `text` begins with, read as strtod reads it in the C locale
+// (spaces and line ends before it are skipped), with GBK full-width digits and
+// spaces read as their ASCII forms; 0 when there is none. Looks at no more than
+// the first max_line_bytes bytes.
 double text_to_number(std::string_view text);
 
 }  // namespace zodiac

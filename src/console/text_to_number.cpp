@@ -1,9 +1,8 @@
 #include <array>
-#include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 #include <string_view>
-#include <system_error>
 
 #include "console/console.h"
 
@@ -16,10 +15,6 @@ constexpr unsigned char fullwidth_lead = 0xA3;  // Row of the full-width ASCII f
 constexpr unsigned char fullwidth_zero = 0xB0;  // 0xA3B0 to 0xA3B9 are the digits.
 
 bool is_gbk_lead(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 // Copies `text` into `out` as ASCII, turning full-width digits and spaces into their
 // ASCII forms. Stops at the first other non-ASCII character, which no number holds,
@@ -51,19 +46,11 @@ std::string_view to_ascii(std::string_view text, std::span<char> out) {
 }  // namespace
 
 double text_to_number(std::string_view text) {
-  std::array<char, max_line_bytes> buffer;
-  std::string_view ascii = to_ascii(text, buffer);
-
-  while (!ascii.empty() && is_space(ascii.front())) ascii.remove_prefix(1);
-  // from_chars takes a minus sign but not a plus sign.
-  if (ascii.size() > 1 && ascii[0] == '+' && ascii[1] != '-') ascii.remove_prefix(1);
-
-  double number = 0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number);
-  // No number, or one too large or too small for a double: both stand for 0, which
-  // is also what a whole number made of an infinity comes to.
-  if (error != std::errc{}) return 0;
-  return number;
+  std::array<char, max_line_bytes + 1> buffer;
+  const std::string_view ascii = to_ascii(text, std::span(buffer).first(max_line_bytes));
+  buffer[ascii.size()] = '\0';
+  // The program never sets a locale, so strtod reads numbers the C locale's way.
+  return std::strtod(buffer.data(), nullptr);
 }
 
 }  // namespace zodiac

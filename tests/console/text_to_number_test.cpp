@@ -20,6 +20,7 @@ void expect_numbers(std::initializer_list<NumberCase> cases) {
 }
 
 TEST(TextToNumber, DigitsGiveExactlyTheirValue) {
+  const std::string many_zeros = std::string(max_line_bytes - 2, '0') + "25";
   expect_numbers({
       {"0", 0},
       {"3", 3},
@@ -30,7 +31,12 @@ TEST(TextToNumber, DigitsGiveExactlyTheirValue) {
       {"4294967299", 4294967299.0},
       {"9007199254740991", 9007199254740991.0},
       {"9007199254740992", 9007199254740992.0},
+      {many_zeros, 25},
   });
+}
+
+TEST(TextToNumber, LooksOnlyAtWhatALineKeeps) {
+  EXPECT_EQ(text_to_number(std::string(max_line_bytes, ' ') + "25"), 0);
 }
 
 TEST(TextToNumber, SpacesTabsAndLineEndsAroundTheNumberAreIgnored) {
@@ -53,17 +59,21 @@ TEST(TextToNumber, FullWidthDigitsAndSpacesReadAsAscii) {
   });
 }
 
-TEST(TextToNumber, SignsFractionsAndExponentsReadAsFromCharsReadsThem) {
+TEST(TextToNumber, OtherFormsReadAsStrtodReadsThem) {
   expect_numbers({
       {"-5", -5},
       {"+5", 5},
       {"3.9", 3.9},
       {".5", 0.5},
       {"1e3", 1000},
+      {"0x1A", 26},
       {"25th", 25},
       {"3\xD4\xC2", 3},  // 3月: the number ends where the text stops being one.
   });
-  EXPECT_TRUE(std::isinf(text_to_number("inf")));
+  for (const char* beyond_double : {"1e400", "inf", "infinity"}) {
+    EXPECT_EQ(text_to_number(beyond_double), HUGE_VAL) << beyond_double;
+  }
+  EXPECT_EQ(text_to_number("-1e400"), -HUGE_VAL);
   EXPECT_TRUE(std::isnan(text_to_number("nan")));
 }
 
@@ -75,15 +85,11 @@ TEST(TextToNumber, TextHoldingNoNumberGivesZero) {
       {"+-5", 0},
       {"++5", 0},
       {"- 5", 0},
-      {"0x10", 0},
-      {"\xCB\xC4", 0},  // 四: a Chinese numeral is not a digit.
-      {"\xA3", 0},      // A lead byte cut off from its trail.
-      {"\xA3\xC1", 0},  // Ａ, a full-width letter.
-      {"\x80"
-       "5",
-       0},
-      {"1e400", 0},  // Beyond the range of a double.
-      {"-1e400", 0},
+      {"\xCB\xC4", 0},                // 四: a Chinese numeral is not a digit.
+      {"\xA3", 0},                    // A lead byte cut off from its trail.
+      {"\xA3\xC1", 0},                // Ａ, a full-width letter.
+      {"\x80\x35", 0},                // 0x80 starts no character; 0x35 is 5.
+      {std::string("\0\x35", 2), 0},  // A NUL byte ends the text.
   });
 }
 
