@@ -11,7 +11,8 @@ enum class InputKind {
   Unknown,   // Not looked at yet.
   Seekable,  // A regular file: read a block, then seek back to just past the line.
   Terminal,  // A terminal in canonical mode: one read never returns more than one line.
-  Stream,    // Anything else (pipes, sockets, devices): one byte per read.
+  Pipe,      // A Linux pipe: tee(2) copies what it holds into a private pipe, unread.
+  Stream,    // Anything else (sockets, devices): one byte per read.
 };
 
 InputKind classify_input(int fd);
@@ -26,11 +27,25 @@ class FdSource {
   std::string_view peek();
   void consume(std::size_t count);
 
+  // Closes the descriptors opened to look ahead in a pipe. The console never calls
+  // it: they close with the process, which then has no destructor to run at exit.
+  void close();
+
  private:
+  std::size_t peek_pipe();
+  void discard_from_pipe(std::size_t count);
+  bool open_look_ahead();
+
   int fd_;
   InputKind kind_ = InputKind::Unknown;
   bool ended_ = false;
   std::size_t shown_ = 0;
+  // For a pipe: the private pipe that tee fills, and /dev/null to splice taken bytes
+  // into. Descriptors of ours are never 0, 1 or 2, so 0 stands for none and the
+  // whole source is zero-initialised, taking no space in the executable.
+  int ahead_read_ = 0;
+  int ahead_write_ = 0;
+  int null_device_ = 0;
   std::array<char, 64 * 1024> buffer_{};
 };
 

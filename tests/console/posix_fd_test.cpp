@@ -50,6 +50,15 @@ class SignalStorm {
   struct sigaction previous_ {};
 };
 
+// A source that closes what it opens, which the console itself leaves to the exit.
+class Source : public FdSource {
+ public:
+  using FdSource::FdSource;
+  ~Source() { close(); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+};
+
 std::optional<std::string> next_line(FdSource& source) {
   std::optional<ConsoleLine> line = read_line(source);
   if (!line) return std::nullopt;
@@ -58,7 +67,7 @@ std::optional<std::string> next_line(FdSource& source) {
 
 TEST(FdSource, TakesExactlyOneLineOfAFile) {
   const Fd file = file_with("one\ntwo\nthree");
-  FdSource source(file.get());
+  Source source(file.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(offset_of(file.get()), 4);
   EXPECT_EQ(next_line(source), "two");
@@ -70,7 +79,7 @@ TEST(FdSource, TakesExactlyOneLineOfAFile) {
 TEST(FdSource, ConsumesALongLineOfAFileWholeAndKeepsItsStart) {
   const std::string line(200'000, 'x');
   const Fd file = file_with(line + "\nnext\n");
-  FdSource source(file.get());
+  Source source(file.get());
   EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
   EXPECT_EQ(offset_of(file.get()), static_cast<long>(line.size() + 1));
   EXPECT_EQ(next_line(source), "next");
@@ -78,7 +87,7 @@ TEST(FdSource, ConsumesALongLineOfAFileWholeAndKeepsItsStart) {
 
 TEST(FdSource, LeavesTheRestOfAPipeUnread) {
   const Fd pipe = pipe_with("one\ntwo\n");
-  FdSource source(pipe.get());
+  Source source(pipe.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(read_available(pipe.get()), "two\n");
 }
@@ -86,7 +95,7 @@ TEST(FdSource, LeavesTheRestOfAPipeUnread) {
 TEST(FdSource, LeavesTheRestOfATerminalUnread) {
   const Terminal terminal = make_terminal();
   write_fully(terminal.master.get(), "one\ntwo\n");
-  FdSource source(terminal.slave.get());
+  Source source(terminal.slave.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(read_available(terminal.slave.get(), 100), "two\n");
 }
@@ -97,7 +106,7 @@ TEST(FdSource, EndOfInputAtATerminalIsFinal) {
   ASSERT_EQ(::tcgetattr(terminal.slave.get(), &mode), 0);
   const char end_of_file = static_cast<char>(mode.c_cc[VEOF]);
   write_fully(terminal.master.get(), std::string(1, end_of_file) + "typed later\n");
-  FdSource source(terminal.slave.get());
+  Source source(terminal.slave.get());
   EXPECT_EQ(next_line(source), std::nullopt);
   EXPECT_EQ(next_line(source), std::nullopt);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), "typed later\n");
@@ -105,7 +114,7 @@ TEST(FdSource, EndOfInputAtATerminalIsFinal) {
 
 TEST(FdSource, ALastLineWithoutLineEndCounts) {
   const Fd pipe = pipe_with("last");
-  FdSource source(pipe.get());
+  Source source(pipe.get());
   EXPECT_EQ(next_line(source), "last");
   EXPECT_EQ(next_line(source), std::nullopt);
 }
@@ -117,10 +126,40 @@ TEST(FdSource, UnreadableInputIsTheEndOfInput) {
   const int closed_number = closed.get();
   closed.reset();
   for (const int fd : {null_device.get(), directory.get(), closed_number}) {
-    FdSource source(fd);
+    Source source(fd);
     EXPECT_EQ(next_line(source), std::nullopt) << "fd " << fd;
     EXPECT_EQ(next_line(source), std::nullopt) << "fd " << fd;
   }
+}
+
+TEST(FdSource, FindsLineEndsInAPipeFedByteByByte) {
+  Pipe pipe = make_pipe();
+  std::thread writer([&] {
+    for (const char byte : std::string_view("one\ntwo\nthree\n")) {
+      write_fully(pipe.write.get(), std::string_view(&byte, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  Source source(pipe.read.get());
+  EXPECT_EQ(next_line(source), "one");
+  EXPECT_EQ(next_line(source), "two");
+  writer.join();
+  pipe.write.reset();
+  EXPECT_EQ(read_available(pipe.read.get()), "three\n");
+}
+
+TEST(FdSource, ConsumesALongLineOfAPipeWholeAndKeepsItsStart) {
+  Pipe pipe = make_pipe();
+  const std::string line(16 << 20, 'p');
+  std::thread writer([&] {
+    write_fully(pipe.write.get(), line + "\nnext\nrest\n");
+    pipe.write.reset();
+  });
+  Source source(pipe.read.get());
+  EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
+  EXPECT_EQ(next_line(source), "next");
+  writer.join();
+  EXPECT_EQ(read_available(pipe.read.get()), "rest\n");
 }
 
 TEST(FdSource, WaitsForANonBlockingPipe) {
@@ -130,7 +169,7 @@ TEST(FdSource, WaitsForANonBlockingPipe) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     write_fully(pipe.write.get(), "late\n");
   });
-  FdSource source(pipe.read.get());
+  Source source(pipe.read.get());
   EXPECT_EQ(next_line(source), "late");
   writer.join();
 }
@@ -143,7 +182,7 @@ TEST(FdSource, KeepsWaitingThroughInterruptions) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     write_fully(pipe.write.get(), "late\n");
   });
-  FdSource source(pipe.read.get());
+  Source source(pipe.read.get());
   EXPECT_EQ(next_line(source), "late");
   writer.join();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "consultation/texts.h"
 #include "support/child_process.h"
@@ -133,25 +134,55 @@ TEST(Zodiac, UnwritableOutputChangesNothingElse) {
   }
 }
 
-// A line far longer than memory is consumed whole; its end is still found exactly.
-TEST(Zodiac, AGiantLineNeitherGrowsMemoryNorLosesItsEnd) {
-  const Fd small_input = file_with(answers);
-  const Outcome small = run_program({program}, small_input.get(), -1);
+// Giant answer lines: consumed whole without memory growing, their end found exactly.
+class GiantLine : public ::testing::Test {
+ protected:
+  static constexpr std::string_view rest_of_five_lines = "\n4\n25\nx\ny\n";
 
+  void SetUp() override {
+    const Fd input = file_with(answers);
+    usual_peak_kib_ = run_program({program}, input.get(), -1).peak_memory_kib;
+  }
+
+  // Runs the program on `input` and checks what it wrote and how much memory it took.
+  void expect_usual_run(int input) {
+    Capture output;
+    const Outcome outcome =
+        run_program({program}, input, output.pipe.write.get(), std::chrono::minutes(2));
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_EQ(output.take(), transcript(Taurus));
+    EXPECT_LE(outcome.peak_memory_kib, usual_peak_kib_ + 1024);
+  }
+
+ private:
+  long usual_peak_kib_ = 0;
+};
+
+TEST_F(GiantLine, InAFile) {
   const long long giant = 5LL << 30;  // Past 2^32, in a sparse file that costs no disk.
   Fd input = file_with("");
   ASSERT_EQ(::ftruncate(input.get(), giant), 0);
   ASSERT_EQ(::lseek(input.get(), giant, SEEK_SET), giant);
-  const std::string rest_of_five_lines = "\n4\n25\nx\ny\n";
-  write_fully(input.get(), rest_of_five_lines + std::string(after_five_lines));
+  write_fully(input.get(), std::string(rest_of_five_lines) + std::string(after_five_lines));
   ASSERT_EQ(::lseek(input.get(), 0, SEEK_SET), 0);
-  Capture output;
-  const Outcome outcome =
-      run_program({program}, input.get(), output.pipe.write.get(), std::chrono::minutes(2));
-  EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_EQ(output.take(), transcript(Taurus));
+  expect_usual_run(input.get());
   EXPECT_EQ(offset_of(input.get()), giant + static_cast<long long>(rest_of_five_lines.size()));
-  EXPECT_LE(outcome.peak_memory_kib, small.peak_memory_kib + 1024);
+}
+
+TEST_F(GiantLine, InAPipe) {
+  Pipe pipe = make_pipe();
+  std::thread writer([&] {
+    const std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 1024; ++i) write_fully(pipe.write.get(), chunk);
+    write_fully(pipe.write.get(), std::string(rest_of_five_lines) + std::string(after_five_lines));
+    pipe.write.reset();
+  });
+  expect_usual_run(pipe.read.get());
+  // Draining to the end also frees the writer, should the program have stopped early.
+  const std::string left = read_available(pipe.read.get(), 10'000);
+  writer.join();
+  EXPECT_EQ(left.size(), after_five_lines.size());
+  EXPECT_TRUE(left == after_five_lines);
 }
 
 }  // namespace
