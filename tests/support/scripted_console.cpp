@@ -20,7 +20,7 @@ testing::ScriptedConsole& active_console() {
 }  // namespace
 
 testing::ScriptedConsole::ScriptedConsole(std::string_view input, std::size_t window)
-    : input_(input, window) {
+    : script_(input), input_(script_, window) {
   if (active != nullptr) std::abort();
   active = this;
 }

@@ -26,6 +26,7 @@ class ScriptedConsole {
   MemorySource& input() { return input_; }
 
  private:
+  std::string script_;  // The input, owned so that no caller has to keep it alive.
   MemorySource input_;
   std::string written_;
 };
