@@ -14,3 +14,8 @@ if(ZODIAC_SANITIZE)
   target_compile_options(zodiac_options INTERFACE ${zodiac_sanitizers})
   target_link_options(zodiac_options INTERFACE ${zodiac_sanitizers})
 endif()
+
+# Coverage feedback for libFuzzer in every target, not only in the fuzzers' own code.
+if(ZODIAC_FUZZ)
+  target_compile_options(zodiac_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,54 @@
+// Converts arbitrary answer text, and arbitrary doubles, to whole numbers and
+// checks the results against what the C++ language itself defines.
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console/console.h"
+#include "consultation/answer_conversion.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// What truncate_to_int32 must give, by way of the conversions the language
+// defines: double to int64 for values in range, then modular int64 to int32.
+std::int32_t expected_truncation(double x) {
+  constexpr double two_to_63 = 9223372036854775808.0;
+  if (!std::isfinite(x) || x >= two_to_63 || x < -two_to_63) return 0;
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(x));
+}
+
+// The value of `text` when it is nothing but up to 15 ASCII digits, or -1.
+double plain_digits_value(std::string_view text) {
+  if (text.empty() || text.size() > 15) return -1;
+  double value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  const double number = zodiac::text_to_number(text);
+  require(zodiac::truncate_to_int32(number) == expected_truncation(number));
+  if (const double digits = plain_digits_value(text); digits >= 0) require(number == digits);
+
+  if (size >= sizeof(double)) {
+    double raw = 0;
+    std::memcpy(&raw, data, sizeof raw);
+    require(zodiac::truncate_to_int32(raw) == expected_truncation(raw));
+  }
+  return 0;
+}

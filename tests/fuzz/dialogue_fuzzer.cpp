@@ -1,0 +1,59 @@
+// Drives the whole dialogue on arbitrary input through the scripted console and
+// checks what must hold for every input: the three prompts, then none or one of
+// the twelve messages, then the closing text; exactly the first five lines read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "consultation/dialogue.h"
+#include "consultation/sign_table.h"
+#include "consultation/texts.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// True when `output` is a whole dialogue's output.
+bool is_dialogue(std::string_view output) {
+  for (const std::string_view prompt :
+       {zodiac::texts::name_prompt, zodiac::texts::month_prompt, zodiac::texts::day_prompt}) {
+    if (!output.starts_with(prompt)) return false;
+    output.remove_prefix(prompt.size());
+  }
+  if (!output.ends_with(zodiac::texts::closing_text)) return false;
+  output.remove_suffix(zodiac::texts::closing_text.size());
+  if (output.empty()) return true;
+  for (std::size_t at = 0; at < zodiac::sign_count; ++at) {
+    if (output == zodiac::sign_message(static_cast<zodiac::ZodiacSign>(at))) return true;
+  }
+  return false;
+}
+
+// The input up to and including its fifth line feed, or all of it.
+std::string_view first_five_lines(std::string_view input) {
+  std::size_t end = 0;
+  for (int line = 0; line < 5 && end < input.size(); ++line) {
+    const std::size_t line_feed = input.find('\n', end);
+    end = line_feed == std::string_view::npos ? input.size() : line_feed + 1;
+  }
+  return input.substr(0, end);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte decides how much of the input the console hands over at a time.
+  const std::size_t window = data[0] >= 0xF0 ? std::string_view::npos : 1 + data[0] % 32;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const zodiac::testing::ScriptedConsole console(input, window);
+  require(zodiac::run_consultation() == 0);
+  require(is_dialogue(console.written()));
+  require(console.unread() == input.substr(first_five_lines(input).size()));
+  return 0;
+}
