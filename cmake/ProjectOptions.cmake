@@ -9,6 +9,12 @@ else()
     $<$<BOOL:${ZODIAC_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
+# Every Windows program of the build, tests included, needs no DLL beside the
+# system's: Wine, or a user's machine, has no MinGW runtime to offer.
+if(MINGW)
+  target_link_options(zodiac_options INTERFACE -static)
+endif()
+
 if(ZODIAC_SANITIZE)
   set(zodiac_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(zodiac_options INTERFACE ${zodiac_sanitizers})
