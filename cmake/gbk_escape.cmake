@@ -1,6 +1,7 @@
 # cmake -DICONV=<iconv> -DINPUT=<utf-8 fragment> -DOUTPUT=<fragment> -P gbk_escape.cmake
 # Writes OUTPUT as INPUT encoded in GBK, each byte above 0x7F as an octal escape.
 # Octal, because an escape then ends after three digits whatever follows it.
+cmake_minimum_required(VERSION 3.25)
 get_filename_component(directory "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${directory}")
 execute_process(
