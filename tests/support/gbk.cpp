@@ -1,12 +1,37 @@
 #include "support/gbk.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 
 namespace zodiac::testing {
+
+#if defined(_WIN32)
+
+std::string gbk(std::string_view utf8) {
+  constexpr UINT gbk_code_page = 936;
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size(), L'\0');
+  const int characters =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+  if (characters == 0 && size != 0) throw std::runtime_error("not UTF-8");
+  std::string out(utf8.size() * 2, '\0');
+  BOOL lossy = FALSE;
+  const int bytes =
+      ::WideCharToMultiByte(gbk_code_page, WC_NO_BEST_FIT_CHARS, wide.data(), characters,
+                            out.data(), static_cast<int>(out.size()), nullptr, &lossy);
+  if ((bytes == 0 && characters != 0) || lossy) throw std::runtime_error("not encodable in GBK");
+  out.resize(static_cast<std::size_t>(bytes));
+  return out;
+}
+
+#else
 
 std::string gbk(std::string_view utf8) {
   const iconv_t codec = ::iconv_open("GBK", "UTF-8");
@@ -23,6 +48,8 @@ std::string gbk(std::string_view utf8) {
   out.resize(out.size() - out_left);
   return out;
 }
+
+#endif
 
 std::vector<std::string_view> gbk_characters(std::string_view text) {
   std::vector<std::string_view> characters;

@@ -1,0 +1,165 @@
+// Runs the built zodiac.exe with standard handles of every kind and compares the
+// bytes it writes, the input it leaves and its exit status.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "support/transcript.h"
+
+namespace zodiac {
+namespace {
+
+using enum ZodiacSign;
+using testing::transcript;
+
+constexpr std::string_view answers = "someone\r\n4\r\n25\r\nx\r\ny\r\nmore\r\n";
+constexpr std::string_view after_five_lines = "more\r\n";
+
+// Owns a handle and closes it on destruction.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { reset(); }
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&&) = delete;
+  HANDLE get() const { return handle_; }
+  void reset() {
+    if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+
+// zodiac.exe, at the top of the build tree, one level above this test.
+std::string program_path() {
+  char path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string directory(path, length);
+  directory.resize(directory.find_last_of("\\/"));
+  return directory.substr(0, directory.find_last_of("\\/")) + "\\zodiac.exe";
+}
+
+// An inheritable temporary file holding `content`, positioned at its start.
+Handle file_with(std::string_view content) {
+  char directory[MAX_PATH];
+  char name[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, directory);
+  ::GetTempFileNameA(directory, "zod", 0, name);
+  Handle file(::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inheritable, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  DWORD written = 0;
+  ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+  return file;
+}
+
+std::string read_all(HANDLE from) {
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(from, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
+long long position_of(HANDLE file) {
+  LARGE_INTEGER position{};
+  ::SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
+  return position.QuadPart;
+}
+
+// Runs zodiac.exe with the given standard handles; its exit code, or nullopt if it
+// did not end within half a minute.
+std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  std::string path = program_path();
+  std::string command_line = "\"" + path + "\"";
+  if (!::CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    return std::nullopt;
+  }
+  const Handle thread(process.hThread);
+  const Handle child(process.hProcess);
+  if (::WaitForSingleObject(child.get(), 30'000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(child.get(), 1);
+    return std::nullopt;
+  }
+  DWORD exit_code = 1;
+  ::GetExitCodeProcess(child.get(), &exit_code);
+  return exit_code;
+}
+
+// What the program writes, collected in a temporary file.
+struct Capture {
+  Handle file = file_with("");
+  std::string take() {
+    ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+    return read_all(file.get());
+  }
+};
+
+TEST(ZodiacExe, AnswersFromAFileLeaveTheRestInPlace) {
+  const Handle input = file_with(answers);
+  Capture output;
+  EXPECT_EQ(run_zodiac(input.get(), output.file.get()), 0u);
+  EXPECT_EQ(output.take(), transcript(Taurus));
+  EXPECT_EQ(position_of(input.get()),
+            static_cast<long long>(answers.size() - after_five_lines.size()));
+}
+
+TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
+  const Handle input(read_end);
+  Handle writer(write_end);
+  DWORD written = 0;
+  ::WriteFile(writer.get(), answers.data(), static_cast<DWORD>(answers.size()), &written, nullptr);
+  writer.reset();
+  Capture output;
+  EXPECT_EQ(run_zodiac(input.get(), output.file.get()), 0u);
+  EXPECT_EQ(output.take(), transcript(Taurus));
+  EXPECT_EQ(read_all(input.get()), after_five_lines);
+}
+
+TEST(ZodiacExe, UnreadableInputIsTheEndOfInput) {
+  const Handle null_device(
+      ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, &inheritable, OPEN_EXISTING, 0, nullptr));
+  for (const HANDLE input : {INVALID_HANDLE_VALUE, null_device.get()}) {
+    Capture output;
+    EXPECT_EQ(run_zodiac(input, output.file.get()), 0u);
+    EXPECT_EQ(output.take(), transcript(std::nullopt));
+  }
+}
+
+TEST(ZodiacExe, UnwritableOutputChangesNothingElse) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
+  Handle broken_read(read_end);
+  const Handle broken_write(write_end);
+  broken_read.reset();
+  for (const HANDLE output : {INVALID_HANDLE_VALUE, broken_write.get()}) {
+    const Handle input = file_with(answers);
+    EXPECT_EQ(run_zodiac(input.get(), output), 0u);
+    EXPECT_EQ(position_of(input.get()),
+              static_cast<long long>(answers.size() - after_five_lines.size()));
+  }
+}
+
+}  // namespace
+}  // namespace zodiac
