@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/gbk.h"
 
 namespace zodiac {
 namespace {
@@ -85,12 +86,68 @@ TEST(TextToNumber, TextHoldingNoNumberGivesZero) {
       {"+-5", 0},
       {"++5", 0},
       {"- 5", 0},
-      {"\xCB\xC4", 0},                // 四: a Chinese numeral is not a digit.
       {"\xA3", 0},                    // A lead byte cut off from its trail.
       {"\xA3\xC1", 0},                // Ａ, a full-width letter.
       {"\x80\x35", 0},                // 0x80 starts no character; 0x35 is 5.
       {std::string("\0\x35", 2), 0},  // A NUL byte ends the text.
   });
+}
+
+// Texts written in UTF-8 here and handed over in GBK, as a Chinese console types them.
+void expect_gbk_numbers(std::initializer_list<NumberCase> cases) {
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(text_to_number(testing::gbk(c.text)), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(TextToNumber, ChineseNumeralsFromZeroToNinetyNine) {
+  expect_gbk_numbers({
+      {"〇", 0},     {"零", 0},     {"一", 1},     {"四", 4},     {"九", 9},
+      {"十", 10},    {"十一", 11},  {"十二", 12},  {"一十", 10},  {"二十", 20},
+      {"二十五", 25}, {"三十一", 31}, {"九十九", 99}, {"廿", 20},   {"廿五", 25},
+      {"卅", 30},    {"卅一", 31},
+  });
+}
+
+TEST(TextToNumber, ChineseNumeralsMixWithFullWidthForms) {
+  expect_gbk_numbers({
+      {"２十五", 25},
+      {"十２", 12},
+      {"１十", 10},
+      {"廿５", 25},
+      {"　十二　", 12},
+      {" 三十\r", 30},
+  });
+}
+
+TEST(TextToNumber, OneDateUnitMayFollowTheNumber) {
+  expect_gbk_numbers({
+      {"十二月", 12},
+      {"二十五日", 25},
+      {"二十五号", 25},
+      {"廿五号\r", 25},
+      {"12月", 12},
+      {"２５日", 25},
+  });
+}
+
+TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
+  expect_gbk_numbers({
+      {"十二斤", 0},      // Not a date unit.
+      {"十二月月", 0},    // More than one unit.
+      {"十二 月", 0},     // A space before the unit.
+      {"二五", 0},        // Digit by digit.
+      {"〇五", 0},
+      {"零十", 0},
+      {"二十〇", 0},
+      {"十十", 0},
+      {"一百", 0},
+      {"百", 0},
+      {"月", 0},
+      {"十2", 0},         // ASCII digits do not mix with Chinese numerals.
+      {"四月五日", 0},
+  });
+  EXPECT_EQ(text_to_number(testing::gbk("2十5")), 2);  // Read as it always was: 2, then text.
 }
 
 }  // namespace
