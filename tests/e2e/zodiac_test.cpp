@@ -65,29 +65,19 @@ TEST(Zodiac, TheNextReaderGetsWhatFollowsTheFifthLine) {
   }
 }
 
-// Reads from `terminal` until `expected` has arrived whole, or a few seconds pass.
-std::string read_until(const Terminal& terminal, std::string_view expected) {
-  std::string seen;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (seen.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
-    seen += read_available(terminal.master.get(), 50);
-  }
-  return seen;
-}
-
 // Each answer is typed only once its prompt has appeared: a prompt held back in a
 // buffer until the next line would stall this dialogue.
 TEST(Zodiac, AtATerminalEachPromptIsShownBeforeItsAnswerIsAwaited) {
   const Terminal terminal = make_terminal();
   ChildProcess zodiac({program}, terminal.slave.get(), terminal.slave.get());
-  EXPECT_EQ(read_until(terminal, texts::name_prompt), texts::name_prompt);
+  EXPECT_EQ(read_until(terminal.master.get(), texts::name_prompt), texts::name_prompt);
   write_fully(terminal.master.get(), "someone\n");
-  EXPECT_EQ(read_until(terminal, texts::month_prompt), texts::month_prompt);
+  EXPECT_EQ(read_until(terminal.master.get(), texts::month_prompt), texts::month_prompt);
   write_fully(terminal.master.get(), "3\n");
-  EXPECT_EQ(read_until(terminal, texts::day_prompt), texts::day_prompt);
+  EXPECT_EQ(read_until(terminal.master.get(), texts::day_prompt), texts::day_prompt);
   write_fully(terminal.master.get(), "25\n");
   const std::string ending = std::string(sign_message(Aries)) + std::string(texts::closing_text);
-  EXPECT_EQ(read_until(terminal, ending), ending);
+  EXPECT_EQ(read_until(terminal.master.get(), ending), ending);
   write_fully(terminal.master.get(), "x\ny\nmore\n");
   EXPECT_EQ(zodiac.wait().exit_status, 0);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);
@@ -147,8 +137,8 @@ class GiantLine : public ::testing::Test {
   // Runs the program on `input` and checks what it wrote and how much memory it took.
   void expect_usual_run(int input) {
     Capture output;
-    const Outcome outcome =
-        run_program({program}, input, output.pipe.write.get(), std::chrono::minutes(2));
+    const Outcome outcome = run_program({program}, input, output.pipe.write.get(), shared_stderr,
+                                        std::chrono::minutes(2));
     EXPECT_EQ(outcome.exit_status, 0);
     EXPECT_EQ(output.take(), transcript(Taurus));
     EXPECT_LE(outcome.peak_memory_kib, usual_peak_kib_ + 1024);

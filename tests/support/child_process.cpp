@@ -25,7 +25,8 @@ void place(int fd, int target) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
+                           int stderr_fd) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -33,8 +34,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, int stdin_fd, i
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    // Output first: standard input may be the descriptor that output replaces.
-    const int input = stdin_fd == STDOUT_FILENO ? ::dup(stdin_fd) : stdin_fd;
+    // Error and output first: standard input may be a descriptor that they replace.
+    const int input =
+        stdin_fd == STDOUT_FILENO || stdin_fd == STDERR_FILENO ? ::dup(stdin_fd) : stdin_fd;
+    if (stderr_fd != shared_stderr) place(stderr_fd, STDERR_FILENO);
     place(stdout_fd, STDOUT_FILENO);
     place(input, STDIN_FILENO);
     ::signal(SIGPIPE, SIG_DFL);
@@ -75,8 +78,8 @@ Outcome ChildProcess::wait(std::chrono::milliseconds limit) {
 }
 
 Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
-                    std::chrono::milliseconds limit) {
-  return ChildProcess(argv, stdin_fd, stdout_fd).wait(limit);
+                    int stderr_fd, std::chrono::milliseconds limit) {
+  return ChildProcess(argv, stdin_fd, stdout_fd, stderr_fd).wait(limit);
 }
 
 }  // namespace zodiac::testing

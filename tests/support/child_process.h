@@ -15,11 +15,15 @@ struct Outcome {
   long peak_memory_kib = 0;  // Its peak resident set.
 };
 
-// A program started with `stdin_fd` and `stdout_fd` as its standard input and output
-// (-1 leaves that one closed), its standard error shared with the test.
+// Gives a child the test's own standard error.
+inline constexpr int shared_stderr = -2;
+
+// A program started with `stdin_fd`, `stdout_fd` and `stderr_fd` as its standard
+// input, output and error (-1 leaves that one closed).
 class ChildProcess {
  public:
-  ChildProcess(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd);
+  ChildProcess(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
+               int stderr_fd = shared_stderr);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -33,6 +37,7 @@ class ChildProcess {
 
 // Runs a program to its end (see ChildProcess).
 Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
+                    int stderr_fd = shared_stderr,
                     std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 }  // namespace zodiac::testing

@@ -85,6 +85,15 @@ std::string read_available(int fd, int quiet_ms) {
   }
 }
 
+std::string read_until(int fd, std::string_view expected, std::chrono::milliseconds limit) {
+  std::string seen;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (seen.find(expected) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    seen += read_available(fd, 50);
+  }
+  return seen;
+}
+
 long offset_of(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_CUR)); }
 
 }  // namespace zodiac::testing

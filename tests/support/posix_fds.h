@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,11 @@ void write_fully(int fd, std::string_view bytes);
 
 // Reads until the end of input, or until nothing arrives for `quiet_ms` milliseconds.
 std::string read_available(int fd, int quiet_ms = 0);
+
+// Reads until what has arrived holds `expected`, or `limit` has passed; returns all
+// that arrived.
+std::string read_until(int fd, std::string_view expected,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // The offset of `fd` in its file.
 long offset_of(int fd);
