@@ -1,0 +1,38 @@
+# cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
+#       -DANSWERS=<input> -DEXPECTED=<output> -P check_package.cmake
+# Makes the Debian package, unpacks it into a root of its own under WORK, checks
+# that it holds the program and its manual page, and runs the installed program
+# once on ANSWERS: it must exit with status 0 having written the bytes of EXPECTED.
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    string(JOIN " " command ${ARGN})
+    message(FATAL_ERROR "${command} failed (${status}): ${error}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/root")
+run("${CPACK}" -G DEB --config "${CONFIG}" -B "${WORK}")
+file(GLOB packages "${WORK}/*.deb")
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one package in ${WORK}, found: ${packages}")
+endif()
+run(dpkg -x "${packages}" "${WORK}/root")
+
+foreach(installed IN ITEMS usr/bin/zodiac usr/share/man/man1/zodiac.1)
+  if(NOT EXISTS "${WORK}/root/${installed}")
+    message(FATAL_ERROR "the package does not install /${installed}")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND "${WORK}/root/usr/bin/zodiac"
+  INPUT_FILE "${ANSWERS}" OUTPUT_FILE "${WORK}/output" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed zodiac exited with ${status}")
+endif()
+run("${CMAKE_COMMAND}" -E compare_files "${WORK}/output" "${EXPECTED}")
