@@ -2,7 +2,6 @@
 // writes, the input it leaves and its exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
