@@ -30,6 +30,11 @@ class ConsoleLine {
   std::size_t size_ = 0;
 };
 
+// The two console operations. Each has one definition per platform
+// (posix_console.cpp, windows_console.cpp) and a scripted one for tests
+// (tests/support/scripted_console.cpp); which one a program gets is decided by the
+// library it links, not by anything in the code.
+
 // Writes the bytes of `text` to standard output as they are, in one piece, before
 // returning; a failed write is dropped silently and never stops the program.
 void console_write(std::string_view text);
@@ -37,12 +42,5 @@ void console_write(std::string_view text);
 // Consumes exactly one line of standard input, the line end included, and returns
 // it; nullopt at the end of input, which is final. Never reads past the line end.
 std::optional<ConsoleLine> console_read_line();
-
-// The number that a GBK `text` spells: a Chinese numeral from 0 to 99 when that is
-// the whole text (but for spaces and one unit 月, 日 or 号); otherwise the number
-// it begins with, read as strtod reads it in the C locale, with full-width digits
-// and spaces read as their ASCII forms; 0 when there is none. Looks at no more
-// than the first max_line_bytes bytes.
-double text_to_number(std::string_view text);
 
 }  // namespace zodiac

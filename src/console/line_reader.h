@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -8,15 +9,19 @@
 
 namespace zodiac {
 
-// A Source shows the input that comes next without taking it:
-//   std::string_view peek();         what comes next, or empty at the end of input;
-//   void consume(std::size_t count); takes the first count bytes of what peek showed.
-// Every peek is followed by one consume. Taking only up to the line end leaves the
-// rest of the input to whoever reads it next.
+// Input that shows what comes next without taking it: peek() gives what comes next,
+// empty at the end of input; consume(count) takes the first count bytes of what the
+// last peek showed. Every peek is followed by one consume. Taking only up to the
+// line end leaves the rest of the input to whoever reads it next.
+template <class Source>
+concept LineSource = requires(Source& source, std::size_t count) {
+  { source.peek() } -> std::convertible_to<std::string_view>;
+  source.consume(count);
+};
 
 // Reads one line from `source`, keeping at most max_line_bytes of it; nullopt when
 // the input ends before any byte of a line. A last line without a line end counts.
-template <class Source>
+template <LineSource Source>
 std::optional<ConsoleLine> read_line(Source& source) {
   std::optional<ConsoleLine> line{std::in_place};
   bool any_byte = false;

@@ -73,7 +73,7 @@ InputKind classify_input(int fd) {
   return InputKind::Stream;
 }
 
-void FdSource::close() {
+void FdSource::close_look_ahead_for_tests() {
   close_if_ours(ahead_read_);
   close_if_ours(ahead_write_);
   close_if_ours(null_device_);

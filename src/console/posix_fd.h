@@ -27,9 +27,10 @@ class FdSource {
   std::string_view peek();
   void consume(std::size_t count);
 
-  // Closes the descriptors opened to look ahead in a pipe. The console never calls
-  // it: they close with the process, which then has no destructor to run at exit.
-  void close();
+  // For tests, which make many sources in one process: closes the descriptors
+  // opened to look ahead in a pipe. The console's own source never calls it: they
+  // close with the process, which then has no destructor to run at exit.
+  void close_look_ahead_for_tests();
 
  private:
   std::size_t peek_pipe();

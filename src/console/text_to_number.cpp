@@ -1,3 +1,5 @@
+#include "console/text_to_number.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdlib>

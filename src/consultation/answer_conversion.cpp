@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/text_to_number.h"
 
 namespace zodiac {
 namespace {

@@ -22,5 +22,7 @@ enum class ZodiacSign : std::uint8_t {
 };
 
 inline constexpr std::size_t sign_count = 12;
+static_assert(static_cast<std::size_t>(ZodiacSign::Pisces) + 1 == sign_count,
+              "sign_count must follow the last sign");
 
 }  // namespace zodiac

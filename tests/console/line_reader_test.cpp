@@ -12,7 +12,7 @@
 namespace zodiac {
 namespace {
 
-using testing::MemorySource;
+using test_support::MemorySource;
 
 // Every line read from `input` until the end, "<end>" for the end itself.
 std::vector<std::string> read_all(std::string_view input, std::size_t window) {

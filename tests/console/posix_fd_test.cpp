@@ -17,7 +17,7 @@
 namespace zodiac::posix {
 namespace {
 
-using namespace zodiac::testing;
+using namespace zodiac::test_support;
 
 // While it lives, interrupts the process every millisecond with a signal whose
 // handler does not restart system calls, so a blocked read or write fails with EINTR.
@@ -51,12 +51,12 @@ class SignalStorm {
 };
 
 // A source that closes what it opens, which the console itself leaves to the exit.
-class Source : public FdSource {
+class ClosingFdSource : public FdSource {
  public:
   using FdSource::FdSource;
-  ~Source() { close(); }
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
+  ~ClosingFdSource() { close_look_ahead_for_tests(); }
+  ClosingFdSource(const ClosingFdSource&) = delete;
+  ClosingFdSource& operator=(const ClosingFdSource&) = delete;
 };
 
 std::optional<std::string> next_line(FdSource& source) {
@@ -67,7 +67,7 @@ std::optional<std::string> next_line(FdSource& source) {
 
 TEST(FdSource, TakesExactlyOneLineOfAFile) {
   const Fd file = file_with("one\ntwo\nthree");
-  Source source(file.get());
+  ClosingFdSource source(file.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(offset_of(file.get()), 4);
   EXPECT_EQ(next_line(source), "two");
@@ -79,7 +79,7 @@ TEST(FdSource, TakesExactlyOneLineOfAFile) {
 TEST(FdSource, ConsumesALongLineOfAFileWholeAndKeepsItsStart) {
   const std::string line(200'000, 'x');
   const Fd file = file_with(line + "\nnext\n");
-  Source source(file.get());
+  ClosingFdSource source(file.get());
   EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
   EXPECT_EQ(offset_of(file.get()), static_cast<long>(line.size() + 1));
   EXPECT_EQ(next_line(source), "next");
@@ -87,7 +87,7 @@ TEST(FdSource, ConsumesALongLineOfAFileWholeAndKeepsItsStart) {
 
 TEST(FdSource, LeavesTheRestOfAPipeUnread) {
   const Fd pipe = pipe_with("one\ntwo\n");
-  Source source(pipe.get());
+  ClosingFdSource source(pipe.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(read_available(pipe.get()), "two\n");
 }
@@ -95,7 +95,7 @@ TEST(FdSource, LeavesTheRestOfAPipeUnread) {
 TEST(FdSource, LeavesTheRestOfATerminalUnread) {
   const Terminal terminal = make_terminal();
   write_fully(terminal.master.get(), "one\ntwo\n");
-  Source source(terminal.slave.get());
+  ClosingFdSource source(terminal.slave.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(read_available(terminal.slave.get(), 100), "two\n");
 }
@@ -106,7 +106,7 @@ TEST(FdSource, EndOfInputAtATerminalIsFinal) {
   ASSERT_EQ(::tcgetattr(terminal.slave.get(), &mode), 0);
   const char end_of_file = static_cast<char>(mode.c_cc[VEOF]);
   write_fully(terminal.master.get(), std::string(1, end_of_file) + "typed later\n");
-  Source source(terminal.slave.get());
+  ClosingFdSource source(terminal.slave.get());
   EXPECT_EQ(next_line(source), std::nullopt);
   EXPECT_EQ(next_line(source), std::nullopt);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), "typed later\n");
@@ -114,7 +114,7 @@ TEST(FdSource, EndOfInputAtATerminalIsFinal) {
 
 TEST(FdSource, ALastLineWithoutLineEndCounts) {
   const Fd pipe = pipe_with("last");
-  Source source(pipe.get());
+  ClosingFdSource source(pipe.get());
   EXPECT_EQ(next_line(source), "last");
   EXPECT_EQ(next_line(source), std::nullopt);
 }
@@ -126,7 +126,7 @@ TEST(FdSource, UnreadableInputIsTheEndOfInput) {
   const int closed_number = closed.get();
   closed.reset();
   for (const int fd : {null_device.get(), directory.get(), closed_number}) {
-    Source source(fd);
+    ClosingFdSource source(fd);
     EXPECT_EQ(next_line(source), std::nullopt) << "fd " << fd;
     EXPECT_EQ(next_line(source), std::nullopt) << "fd " << fd;
   }
@@ -140,7 +140,7 @@ TEST(FdSource, FindsLineEndsInAPipeFedByteByByte) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  Source source(pipe.read.get());
+  ClosingFdSource source(pipe.read.get());
   EXPECT_EQ(next_line(source), "one");
   EXPECT_EQ(next_line(source), "two");
   writer.join();
@@ -155,7 +155,7 @@ TEST(FdSource, ConsumesALongLineOfAPipeWholeAndKeepsItsStart) {
     write_fully(pipe.write.get(), line + "\nnext\nrest\n");
     pipe.write.reset();
   });
-  Source source(pipe.read.get());
+  ClosingFdSource source(pipe.read.get());
   EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
   EXPECT_EQ(next_line(source), "next");
   writer.join();
@@ -169,7 +169,7 @@ TEST(FdSource, WaitsForANonBlockingPipe) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     write_fully(pipe.write.get(), "late\n");
   });
-  Source source(pipe.read.get());
+  ClosingFdSource source(pipe.read.get());
   EXPECT_EQ(next_line(source), "late");
   writer.join();
 }
@@ -182,7 +182,7 @@ TEST(FdSource, KeepsWaitingThroughInterruptions) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     write_fully(pipe.write.get(), "late\n");
   });
-  Source source(pipe.read.get());
+  ClosingFdSource source(pipe.read.get());
   EXPECT_EQ(next_line(source), "late");
   writer.join();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/text_to_number.h"
 #include "support/gbk.h"
 
 namespace zodiac {
@@ -96,7 +97,7 @@ TEST(TextToNumber, TextHoldingNoNumberGivesZero) {
 // Texts written in UTF-8 here and handed over in GBK, as a Chinese console types them.
 void expect_gbk_numbers(std::initializer_list<NumberCase> cases) {
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(text_to_number(testing::gbk(c.text)), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(text_to_number(test_support::gbk(c.text)), c.expected) << '"' << c.text << '"';
   }
 }
 
@@ -147,7 +148,7 @@ TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
       {"十2", 0},         // ASCII digits do not mix with Chinese numerals.
       {"四月五日", 0},
   });
-  EXPECT_EQ(text_to_number(testing::gbk("2十5")), 2);  // Read as it always was: 2, then text.
+  EXPECT_EQ(text_to_number(test_support::gbk("2十5")), 2);  // Read as it always was: 2, then text.
 }
 
 }  // namespace

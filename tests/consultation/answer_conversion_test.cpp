@@ -13,7 +13,7 @@
 namespace zodiac {
 namespace {
 
-using testing::ScriptedConsole;
+using test_support::ScriptedConsole;
 
 constexpr double two_to(int power) { return power == 0 ? 1.0 : 2.0 * two_to(power - 1); }
 

@@ -16,8 +16,8 @@ namespace zodiac {
 namespace {
 
 using enum ZodiacSign;
-using testing::ScriptedConsole;
-using testing::transcript;
+using test_support::ScriptedConsole;
+using test_support::transcript;
 
 struct RunCase {
   std::string input;

@@ -16,8 +16,8 @@ namespace zodiac {
 namespace {
 
 using enum ZodiacSign;
-using testing::gbk;
-using testing::gbk_characters;
+using test_support::gbk;
+using test_support::gbk_characters;
 
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
@@ -159,7 +159,7 @@ TEST(SignMessage, AllButAriesOpenWithTheSignItIs) {
   for (const MessageShape& shape : shapes) {
     SCOPED_TRACE(shape.frame);
     const std::string_view paragraph = sign_message(shape.sign).substr(gbk(shape.frame).size());
-    const std::size_t sentence_end = testing::gbk_find(paragraph, gbk("。"));
+    const std::size_t sentence_end = test_support::gbk_find(paragraph, gbk("。"));
     ASSERT_NE(sentence_end, std::string_view::npos);
     const std::string_view first_sentence = paragraph.substr(0, sentence_end + 2);
     EXPECT_EQ(first_sentence.ends_with(opening_end), shape.sign != Aries);
@@ -174,7 +174,7 @@ TEST(SignMessage, AriesIsTheLongestAndAquariusNamesSagittarius) {
   }
   const std::string_view aquarius_paragraph =
       sign_message(Aquarius).substr(gbk("星座：水瓶座，性格：").size());
-  EXPECT_NE(testing::gbk_find(aquarius_paragraph, gbk("射手座")), std::string_view::npos);
+  EXPECT_NE(test_support::gbk_find(aquarius_paragraph, gbk("射手座")), std::string_view::npos);
 }
 
 TEST(SignMessage, EverySignHasItsOwnMessage) {

@@ -18,7 +18,7 @@ namespace zodiac::written {
 namespace zodiac {
 namespace {
 
-using testing::gbk;
+using test_support::gbk;
 
 // The build re-encodes the texts; here the platform's codec encodes the same UTF-8
 // again, so a fault in either shows as a difference.

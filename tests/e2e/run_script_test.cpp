@@ -18,7 +18,7 @@ namespace zodiac {
 namespace {
 
 using enum ZodiacSign;
-using namespace zodiac::testing;
+using namespace zodiac::test_support;
 
 const std::string program = ZODIAC_EXECUTABLE;
 const std::string run_script = ZODIAC_RUN_SCRIPT;

@@ -19,7 +19,7 @@ namespace zodiac {
 namespace {
 
 using enum ZodiacSign;
-using namespace zodiac::testing;
+using namespace zodiac::test_support;
 
 const std::string program = ZODIAC_EXECUTABLE;
 constexpr std::string_view answers = "someone\n4\n25\nx\ny\nmore\n";

@@ -14,7 +14,7 @@ namespace zodiac {
 namespace {
 
 using enum ZodiacSign;
-using testing::transcript;
+using test_support::transcript;
 
 constexpr std::string_view answers = "someone\r\n4\r\n25\r\nx\r\ny\r\nmore\r\n";
 constexpr std::string_view after_five_lines = "more\r\n";

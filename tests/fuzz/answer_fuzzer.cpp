@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/text_to_number.h"
 #include "consultation/answer_conversion.h"
 
 namespace {

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t window = data[0] >= 0xF0 ? std::string_view::npos : 1 + data[0] % 32;
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  const zodiac::testing::ScriptedConsole console(input, window);
+  const zodiac::test_support::ScriptedConsole console(input, window);
   require(zodiac::run_consultation() == 0);
   require(is_dialogue(console.written()));
   require(console.unread() == input.substr(first_five_lines(input).size()));

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 namespace {
 
 // Makes `fd` the descriptor `target` in the child, or closes `target` for -1.
@@ -82,4 +82,4 @@ Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdo
   return ChildProcess(argv, stdin_fd, stdout_fd, stderr_fd).wait(limit);
 }
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 struct Outcome {
   int exit_status = -1;      // The status it exited with, or -1.
@@ -40,4 +40,4 @@ Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdo
                     int stderr_fd = shared_stderr,
                     std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 #if defined(_WIN32)
 
@@ -70,4 +70,4 @@ std::size_t gbk_find(std::string_view text, std::string_view needle) {
   return std::string_view::npos;
 }
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 // `utf8` encoded in GBK by the platform's own codec, independently of the build.
 std::string gbk(std::string_view utf8);
@@ -16,4 +16,4 @@ std::vector<std::string_view> gbk_characters(std::string_view text);
 // byte search could match a trail byte and the lead byte after it.
 std::size_t gbk_find(std::string_view text, std::string_view needle);
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 // Input held in memory, as a line_reader Source that shows at most `window` bytes
 // at a time, so that tests can cut the input at any point.
@@ -23,4 +23,4 @@ class MemorySource {
   std::size_t window_;
 };
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 namespace {
 
 void check(bool ok, const char* what) {
@@ -96,4 +96,4 @@ std::string read_until(int fd, std::string_view expected, std::chrono::milliseco
 
 long offset_of(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_CUR)); }
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 // Owns a file descriptor and closes it on destruction.
 class Fd {
@@ -64,4 +64,4 @@ std::string read_until(int fd, std::string_view expected,
 // The offset of `fd` in its file.
 long offset_of(int fd);
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

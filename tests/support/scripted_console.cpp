@@ -9,9 +9,9 @@
 namespace zodiac {
 namespace {
 
-testing::ScriptedConsole* active = nullptr;
+test_support::ScriptedConsole* active = nullptr;
 
-testing::ScriptedConsole& active_console() {
+test_support::ScriptedConsole& active_console() {
   // A call outside any script is a fault of the test itself.
   if (active == nullptr) std::abort();
   return *active;
@@ -19,13 +19,13 @@ testing::ScriptedConsole& active_console() {
 
 }  // namespace
 
-testing::ScriptedConsole::ScriptedConsole(std::string_view input, std::size_t window)
+test_support::ScriptedConsole::ScriptedConsole(std::string_view input, std::size_t window)
     : script_(input), input_(script_, window) {
   if (active != nullptr) std::abort();
   active = this;
 }
 
-testing::ScriptedConsole::~ScriptedConsole() { active = nullptr; }
+test_support::ScriptedConsole::~ScriptedConsole() { active = nullptr; }
 
 void console_write(std::string_view text) { active_console().write(text); }
 

@@ -6,7 +6,7 @@
 
 #include "support/memory_source.h"
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 // While one of these lives, console_write and console_read_line (linked in place of
 // the real console) write to its memory and read its input.
@@ -31,4 +31,4 @@ class ScriptedConsole {
   std::string written_;
 };
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -6,7 +6,7 @@
 #include "consultation/sign_table.h"
 #include "consultation/texts.h"
 
-namespace zodiac::testing {
+namespace zodiac::test_support {
 
 // Everything a whole run writes when the date falls in `sign`, or in none.
 inline std::string transcript(std::optional<ZodiacSign> sign) {
@@ -17,4 +17,4 @@ inline std::string transcript(std::optional<ZodiacSign> sign) {
   return output;
 }
 
-}  // namespace zodiac::testing
+}  // namespace zodiac::test_support

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace zodiac {
+
+// The number that a GBK `text` spells: a Chinese numeral from 0 to 99 when that is
+// the whole text (but for spaces and one unit 月, 日 or 号); otherwise the number
+// it begins with, read as strtod reads it in the C locale, with full-width digits
+// and spaces read as their ASCII forms; 0 when there is none. Looks at no more
+// than the first max_line_bytes bytes.
+double text_to_number(std::string_view text);
+
+}  // namespace zodiac
