@@ -9,6 +9,7 @@
 
 #include "consultation/sign_table.h"
 #include "consultation/texts.h"
+#include "support/gbk.h"
 #include "support/scripted_console.h"
 #include "support/transcript.h"
 
@@ -38,7 +39,7 @@ TEST(RunConsultation, WritesThePromptsTheSignAndTheClosingText) {
   for (const RunCase& c : cases) {
     const ScriptedConsole console(c.input);
     EXPECT_EQ(run_consultation(), 0);
-    EXPECT_EQ(console.written(), transcript(c.sign)) << c.input;
+    EXPECT_GBK_EQ(console.written(), transcript(c.sign)) << c.input;
     EXPECT_EQ(console.unread(), "");
   }
 }
@@ -48,7 +49,7 @@ TEST(RunConsultation, TheNameChangesNothing) {
                                   std::string("\xC0\xEE\xC0\xD7")}) {
     const ScriptedConsole console(name + "\n8\n23\n\n\n");
     EXPECT_EQ(run_consultation(), 0);
-    EXPECT_EQ(console.written(), transcript(Virgo));
+    EXPECT_GBK_EQ(console.written(), transcript(Virgo));
   }
 }
 
@@ -57,7 +58,7 @@ TEST(RunConsultation, ReadsExactlyFiveLinesHoweverTheInputArrives) {
   for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{7}, input.size()}) {
     const ScriptedConsole console(input, window);
     EXPECT_EQ(run_consultation(), 0);
-    EXPECT_EQ(console.written(), transcript(Leo)) << "window " << window;
+    EXPECT_GBK_EQ(console.written(), transcript(Leo)) << "window " << window;
     EXPECT_EQ(console.unread(), "more\nand more") << "window " << window;
   }
 }
@@ -73,7 +74,7 @@ TEST(RunConsultation, InputEndingEarlyStillRunsToTheEnd) {
   for (const RunCase& c : cases) {
     const ScriptedConsole console(c.input);
     EXPECT_EQ(run_consultation(), 0);
-    EXPECT_EQ(console.written(), transcript(c.sign)) << c.input;
+    EXPECT_GBK_EQ(console.written(), transcript(c.sign)) << c.input;
   }
 }
 

@@ -29,24 +29,24 @@ TEST(Texts, AreTheGbkEncodingOfWhatTheSourceSays) {
       {written::day_prompt, texts::day_prompt},
       {written::closing_text, texts::closing_text},
   }};
-  for (const auto& [utf8, stored] : dialogue) EXPECT_EQ(stored, gbk(utf8)) << utf8;
+  for (const auto& [utf8, stored] : dialogue) EXPECT_GBK_EQ(stored, gbk(utf8)) << utf8;
   for (std::size_t at = 0; at < sign_count; ++at) {
-    EXPECT_EQ(sign_message(static_cast<ZodiacSign>(at)), gbk(written::sign_messages[at]))
+    EXPECT_GBK_EQ(sign_message(static_cast<ZodiacSign>(at)), gbk(written::sign_messages[at]))
         << written::sign_messages[at];
   }
 }
 
 TEST(Texts, PromptsAreTheQuestionsAloneWithNothingAdded) {
-  EXPECT_EQ(texts::name_prompt, gbk("请输入您的尊名"));
-  EXPECT_EQ(texts::month_prompt, gbk("请输入您的生日月份"));
-  EXPECT_EQ(texts::day_prompt, gbk("请输入您的生日日期"));
+  EXPECT_GBK_EQ(texts::name_prompt, gbk("请输入您的尊名"));
+  EXPECT_GBK_EQ(texts::month_prompt, gbk("请输入您的生日月份"));
+  EXPECT_GBK_EQ(texts::day_prompt, gbk("请输入您的生日日期"));
   EXPECT_EQ(texts::name_prompt.size(), 14u);
   EXPECT_EQ(texts::month_prompt.size(), 18u);
   EXPECT_EQ(texts::day_prompt.size(), 18u);
 }
 
 TEST(Texts, ClosingTextEndsTheLineThenThanksWithAsciiExclamationMarks) {
-  EXPECT_EQ(texts::closing_text, "    \r\n      " + gbk("感谢使用本系统") + "!!");
+  EXPECT_GBK_EQ(texts::closing_text, "    \r\n      " + gbk("感谢使用本系统") + "!!");
   EXPECT_EQ(texts::closing_text.size(), 28u);
 }
 

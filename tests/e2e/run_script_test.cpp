@@ -11,6 +11,7 @@
 
 #include "consultation/texts.h"
 #include "support/child_process.h"
+#include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/transcript.h"
 
@@ -58,16 +59,6 @@ bool luit_2_installed() {
       run_program({"/bin/sh", "-c", "luit -V"}, -1, version.write.get(), version.write.get());
   version.write.reset();
   return outcome.exit_status == 0 && read_available(version.read.get()).starts_with("luit - 2");
-}
-
-std::string utf8(std::string_view gbk_text) {
-  Pipe input = make_pipe();
-  Pipe output = make_pipe();
-  write_fully(input.write.get(), gbk_text);
-  input.write.reset();
-  run_program({"/usr/bin/iconv", "-f", "GBK", "-t", "UTF-8"}, input.read.get(), output.write.get());
-  output.write.reset();
-  return read_available(output.read.get());
 }
 
 // Whether `text` arrives at the terminal before long.
@@ -120,7 +111,7 @@ TEST(RunScript, WithoutLuitRunsTheProgramAndSaysOnceHowToGetIt) {
   const FakeLocale utf8_terminal("UTF-8");
   const TerminalRun run = run_at_terminal(utf8_terminal.directory());  // No luit on this path.
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, transcript(Taurus));
+  EXPECT_GBK_EQ(run.output, transcript(Taurus));
   EXPECT_NE(run.error.find(luit_hint), std::string::npos);
   EXPECT_EQ(run.error.find(luit_hint), run.error.rfind(luit_hint));
 }
@@ -129,7 +120,7 @@ TEST(RunScript, AtAGbkTerminalRunsTheProgramDirectly) {
   const FakeLocale gbk_terminal("GBK");
   const TerminalRun run = run_at_terminal(gbk_terminal.directory() + ":/usr/bin:/bin");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, transcript(Taurus));
+  EXPECT_GBK_EQ(run.output, transcript(Taurus));
   EXPECT_EQ(run.error, "");
 }
 
@@ -143,7 +134,7 @@ TEST(RunScript, OutputThatIsNoTerminalStaysInGbk) {
   output.write.reset();
   error.write.reset();
   EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_EQ(read_available(output.read.get()), transcript(Taurus));
+  EXPECT_GBK_EQ(read_available(output.read.get()), transcript(Taurus));
   EXPECT_EQ(read_available(error.read.get()), "");
 }
 

@@ -12,6 +12,7 @@
 
 #include "consultation/texts.h"
 #include "support/child_process.h"
+#include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/transcript.h"
 
@@ -39,7 +40,7 @@ TEST(Zodiac, AnswersFromAFile) {
   Capture output;
   const Outcome outcome = run_program({program}, input.get(), output.pipe.write.get());
   EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_EQ(output.take(), transcript(Taurus));
+  EXPECT_GBK_EQ(output.take(), transcript(Taurus));
   EXPECT_EQ(offset_of(input.get()), static_cast<long>(answers.size() - after_five_lines.size()));
 }
 
@@ -48,7 +49,7 @@ TEST(Zodiac, AnswersFromAPipe) {
   Capture output;
   const Outcome outcome = run_program({program}, input.get(), output.pipe.write.get());
   EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_EQ(output.take(), transcript(Taurus));
+  EXPECT_GBK_EQ(output.take(), transcript(Taurus));
   EXPECT_EQ(read_available(input.get()), after_five_lines);
 }
 
@@ -59,7 +60,7 @@ TEST(Zodiac, TheNextReaderGetsWhatFollowsTheFifthLine) {
     const Fd input = from_pipe ? pipe_with(answers) : file_with(answers);
     Capture output;
     EXPECT_EQ(run_program(then_cat, input.get(), output.pipe.write.get()).exit_status, 0);
-    EXPECT_EQ(output.take(), transcript(Taurus) + std::string(after_five_lines))
+    EXPECT_GBK_EQ(output.take(), transcript(Taurus) + std::string(after_five_lines))
         << (from_pipe ? "pipe" : "file");
   }
 }
@@ -69,14 +70,14 @@ TEST(Zodiac, TheNextReaderGetsWhatFollowsTheFifthLine) {
 TEST(Zodiac, AtATerminalEachPromptIsShownBeforeItsAnswerIsAwaited) {
   const Terminal terminal = make_terminal();
   ChildProcess zodiac({program}, terminal.slave.get(), terminal.slave.get());
-  EXPECT_EQ(read_until(terminal.master.get(), texts::name_prompt), texts::name_prompt);
+  EXPECT_GBK_EQ(read_until(terminal.master.get(), texts::name_prompt), texts::name_prompt);
   write_fully(terminal.master.get(), "someone\n");
-  EXPECT_EQ(read_until(terminal.master.get(), texts::month_prompt), texts::month_prompt);
+  EXPECT_GBK_EQ(read_until(terminal.master.get(), texts::month_prompt), texts::month_prompt);
   write_fully(terminal.master.get(), "3\n");
-  EXPECT_EQ(read_until(terminal.master.get(), texts::day_prompt), texts::day_prompt);
+  EXPECT_GBK_EQ(read_until(terminal.master.get(), texts::day_prompt), texts::day_prompt);
   write_fully(terminal.master.get(), "25\n");
   const std::string ending = std::string(sign_message(Aries)) + std::string(texts::closing_text);
-  EXPECT_EQ(read_until(terminal.master.get(), ending), ending);
+  EXPECT_GBK_EQ(read_until(terminal.master.get(), ending), ending);
   write_fully(terminal.master.get(), "x\ny\nmore\n");
   EXPECT_EQ(zodiac.wait().exit_status, 0);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);
@@ -95,7 +96,7 @@ TEST(Zodiac, InputEndingEarlyStillEndsTheRun) {
     const Fd input = pipe_with(c.input);
     Capture output;
     EXPECT_EQ(run_program({program}, input.get(), output.pipe.write.get()).exit_status, 0);
-    EXPECT_EQ(output.take(), transcript(c.sign)) << c.input;
+    EXPECT_GBK_EQ(output.take(), transcript(c.sign)) << c.input;
   }
 }
 
@@ -105,7 +106,7 @@ TEST(Zodiac, UnreadableInputIsTheEndOfInput) {
   for (const int input : {-1, null_device.get(), directory.get()}) {
     Capture output;
     EXPECT_EQ(run_program({program}, input, output.pipe.write.get()).exit_status, 0);
-    EXPECT_EQ(output.take(), transcript(std::nullopt)) << "input fd " << input;
+    EXPECT_GBK_EQ(output.take(), transcript(std::nullopt)) << "input fd " << input;
   }
 }
 
@@ -139,7 +140,7 @@ class GiantLine : public ::testing::Test {
     const Outcome outcome = run_program({program}, input, output.pipe.write.get(), shared_stderr,
                                         std::chrono::minutes(2));
     EXPECT_EQ(outcome.exit_status, 0);
-    EXPECT_EQ(output.take(), transcript(Taurus));
+    EXPECT_GBK_EQ(output.take(), transcript(Taurus));
     EXPECT_LE(outcome.peak_memory_kib, usual_peak_kib_ + 1024);
   }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "support/gbk.h"
 #include "support/transcript.h"
 
 namespace zodiac {
@@ -116,7 +117,7 @@ TEST(ZodiacExe, AnswersFromAFileLeaveTheRestInPlace) {
   const Handle input = file_with(answers);
   Capture output;
   EXPECT_EQ(run_zodiac(input.get(), output.file.get()), 0u);
-  EXPECT_EQ(output.take(), transcript(Taurus));
+  EXPECT_GBK_EQ(output.take(), transcript(Taurus));
   EXPECT_EQ(position_of(input.get()),
             static_cast<long long>(answers.size() - after_five_lines.size()));
 }
@@ -132,7 +133,7 @@ TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
   writer.reset();
   Capture output;
   EXPECT_EQ(run_zodiac(input.get(), output.file.get()), 0u);
-  EXPECT_EQ(output.take(), transcript(Taurus));
+  EXPECT_GBK_EQ(output.take(), transcript(Taurus));
   EXPECT_EQ(read_all(input.get()), after_five_lines);
 }
 
@@ -142,7 +143,7 @@ TEST(ZodiacExe, UnreadableInputIsTheEndOfInput) {
   for (const HANDLE input : {INVALID_HANDLE_VALUE, null_device.get()}) {
     Capture output;
     EXPECT_EQ(run_zodiac(input, output.file.get()), 0u);
-    EXPECT_EQ(output.take(), transcript(std::nullopt));
+    EXPECT_GBK_EQ(output.take(), transcript(std::nullopt));
   }
 }
 
