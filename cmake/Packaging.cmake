@@ -1,23 +1,81 @@
-# cmake --install puts the executable and its manual page in their usual places;
-# cpack -G DEB makes a Debian package of them. The executable is linked
-# statically, so the package depends on nothing.
+# cmake --install puts the program, its manual page and its documents in their
+# usual places; cpack makes a Debian package of them on Linux, and a ZIP and an
+# installer on Windows. The version is project()'s, the dates are the build's
+# SOURCE_DATE_EPOCH (cmake/Reproducible.cmake).
 include(GNUInstallDirs)
 
-configure_file(doc/zodiac.1.in "${PROJECT_BINARY_DIR}/zodiac.1" @ONLY)
+set(ZODIAC_PACKAGE_MAINTAINER "The zodiac developers <zodiac@zodiac.invalid>"
+    CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
+set(zodiac_vendor "The zodiac developers")
+
 install(TARGETS zodiac RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-if(NOT WIN32)
-  install(FILES "${PROJECT_BINARY_DIR}/zodiac.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+if(WIN32)
+  # A Windows user opens the folder: the documents sit beside bin\.
+  install(FILES README.md LICENSE DESTINATION .)
+else()
+  # The manual page, compressed as Debian wants it: gzip -9n stores no name or time.
+  configure_file(doc/zodiac.1.in "${PROJECT_BINARY_DIR}/zodiac.1" @ONLY)
+  find_program(ZODIAC_GZIP gzip REQUIRED)
+  execute_process(
+    COMMAND "${ZODIAC_GZIP}" -9nc "${PROJECT_BINARY_DIR}/zodiac.1"
+    OUTPUT_FILE "${PROJECT_BINARY_DIR}/zodiac.1.gz" COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES "${PROJECT_BINARY_DIR}/zodiac.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+  # The changelog's latest entry is this version, dated by the last commit.
+  string(TIMESTAMP ZODIAC_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  configure_file(packaging/debian/changelog.in "${PROJECT_BINARY_DIR}/changelog" @ONLY)
+  execute_process(
+    COMMAND "${ZODIAC_GZIP}" -9nc "${PROJECT_BINARY_DIR}/changelog"
+    OUTPUT_FILE "${PROJECT_BINARY_DIR}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
+
+  # The copyright file carries LICENSE's notice and text, in Debian's format.
+  file(READ LICENSE license)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+  if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+    message(FATAL_ERROR "LICENSE has no \"Copyright (c) ...\" line followed by the licence text")
+  endif()
+  set(ZODIAC_COPYRIGHT "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" ZODIAC_LICENSE_TEXT)
+  string(REPLACE "\n\n" "\n.\n" ZODIAC_LICENSE_TEXT "${ZODIAC_LICENSE_TEXT}")
+  string(REPLACE "\n" "\n " ZODIAC_LICENSE_TEXT " ${ZODIAC_LICENSE_TEXT}")
+  configure_file(packaging/debian/copyright.in "${PROJECT_BINARY_DIR}/copyright" @ONLY)
+
+  install(FILES README.md "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  install(FILES packaging/debian/lintian-overrides
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME zodiac)
 endif()
 
 set(CPACK_PACKAGE_NAME zodiac)
-set(CPACK_PACKAGE_CONTACT "The zodiac developers <zodiac@invalid>")
+set(CPACK_PACKAGE_VENDOR "${zodiac_vendor}")
+set(CPACK_PACKAGE_CONTACT "${ZODIAC_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "zodiac asks for a name, a birth month and a birth day, and
 writes the sun sign that the date falls in, named in Chinese, with a short
-portrait of its character. It writes Simplified Chinese in GBK: on a UTF-8
-terminal, run it under luit.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
+portrait of its character. It writes Simplified Chinese in GBK.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
+# After the files are staged: the build's date, and no compiler notes in binaries.
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/stage.cmake")
+set(CPACK_ZODIAC_SOURCE_DATE_EPOCH "${ZODIAC_SOURCE_DATE_EPOCH}")
+set(CPACK_ZODIAC_OBJCOPY "${CMAKE_OBJCOPY}")
+
+# Debian
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  find_program(ZODIAC_MAKENSIS makensis)
+  if(ZODIAC_MAKENSIS)
+    list(APPEND CPACK_GENERATOR NSIS)
+  else()
+    message(STATUS "makensis not found (Debian package nsis): cpack makes no installer")
+  endif()
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 include(CPack)

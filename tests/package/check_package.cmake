@@ -1,8 +1,10 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
-#       -DANSWERS=<input> -DEXPECTED=<output> -P check_package.cmake
-# Makes the Debian package, unpacks it into a root of its own under WORK, checks
-# that it holds the program and its manual page, and runs the installed program
-# once on ANSWERS: it must exit with status 0 having written the bytes of EXPECTED.
+#       -DANSWERS=<input> -DEXPECTED=<output> [-DLINTIAN=<lintian>] -P check_package.cmake
+# Makes the Debian package, has lintian check it (when LINTIAN is given: any
+# error or warning fails), unpacks it into a root of its own under WORK, checks
+# that it holds the program, its manual page and its documents, and runs the
+# installed program once on ANSWERS: it must exit with status 0 having written
+# the bytes of EXPECTED.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -21,9 +23,24 @@ list(LENGTH packages count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one package in ${WORK}, found: ${packages}")
 endif()
+
+if(LINTIAN)
+  execute_process(
+    COMMAND "${LINTIAN}" -I --pedantic --fail-on error,warning "${packages}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE error)
+  if(NOT status EQUAL 0 OR report MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian finds fault with the package (${status}):\n${report}${error}")
+  endif()
+  message(STATUS "lintian -I --pedantic: no error, no warning\n${report}")
+else()
+  message(STATUS "lintian is not installed (Debian package lintian): the package is not linted")
+endif()
+
 run(dpkg -x "${packages}" "${WORK}/root")
 
-foreach(installed IN ITEMS usr/bin/zodiac usr/share/man/man1/zodiac.1)
+foreach(installed IN ITEMS usr/bin/zodiac usr/share/man/man1/zodiac.1.gz
+                           usr/share/doc/zodiac/README.md usr/share/doc/zodiac/copyright
+                           usr/share/doc/zodiac/changelog.gz)
   if(NOT EXISTS "${WORK}/root/${installed}")
     message(FATAL_ERROR "the package does not install /${installed}")
   endif()

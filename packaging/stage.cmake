@@ -1,0 +1,25 @@
+# Run by cpack (CPACK_PRE_BUILD_SCRIPTS) on the staged files of every package.
+# Gives every file the build's SOURCE_DATE_EPOCH as its time, which the archives
+# store, and drops the .comment section (compiler versions) from ELF binaries, as
+# Debian's own packaging does.
+set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ZODIAC_SOURCE_DATE_EPOCH}")
+
+file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(file IN LISTS staged)
+  if(IS_SYMLINK "${file}")
+    continue()
+  endif()
+  file(READ "${file}" magic LIMIT 4 HEX)
+  if(magic STREQUAL "7f454c46")
+    execute_process(COMMAND "${CPACK_ZODIAC_OBJCOPY}" --remove-section=.comment "${file}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
+
+find_program(touch touch)
+if(touch)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+  execute_process(
+    COMMAND "${touch}" -h -d "@${CPACK_ZODIAC_SOURCE_DATE_EPOCH}" "${CPACK_TEMPORARY_DIRECTORY}" ${entries}
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()
