@@ -2,7 +2,6 @@
 # Gives every file the build's SOURCE_DATE_EPOCH as its time, which the archives
 # store, and drops the .comment section (compiler versions) from ELF binaries, as
 # Debian's own packaging does.
-set(ENV{SOURCE_DATE_EPOCH} "${CPACK_ZODIAC_SOURCE_DATE_EPOCH}")
 
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(file IN LISTS staged)
