@@ -1,6 +1,6 @@
 # Run by cpack (CPACK_PRE_BUILD_SCRIPTS) on the staged files of every package.
-# Gives every file the build's SOURCE_DATE_EPOCH as its time, which the archives
-# store, and drops the .comment section (compiler versions) from ELF binaries, as
+# Gives every file the build's SOURCE_DATE_EPOCH as its time and the usual modes
+# whatever the umask (rw-r--r--, rwxr-xr-x), which the archives store, and drops the .comment section (compiler versions) from ELF binaries, as
 # Debian's own packaging does.
 
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
@@ -15,9 +15,12 @@ foreach(file IN LISTS staged)
   endif()
 endforeach()
 
+find_program(chmod chmod)
 find_program(touch touch)
-if(touch)
+if(chmod AND touch)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+  execute_process(COMMAND "${chmod}" -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}"
+                  COMMAND_ERROR_IS_FATAL ANY)
   execute_process(
     COMMAND "${touch}" -h -d "@${CPACK_ZODIAC_SOURCE_DATE_EPOCH}" "${CPACK_TEMPORARY_DIRECTORY}" ${entries}
     COMMAND_ERROR_IS_FATAL ANY)
