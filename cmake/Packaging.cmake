@@ -8,8 +8,6 @@ set(ZODIAC_PACKAGE_MAINTAINER "The zodiac developers <zodiac@zodiac.invalid>"
     CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
 set(zodiac_vendor "The zodiac developers")
 
-install(TARGETS zodiac RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-
 if(WIN32)
   # A Windows user opens the folder: the documents sit beside bin\.
   install(FILES README.md LICENSE DESTINATION .)
@@ -67,7 +65,6 @@ set(CPACK_ZODIAC_OBJCOPY "${CMAKE_OBJCOPY}")
 # Debian
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS luit)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
