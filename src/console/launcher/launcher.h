@@ -14,4 +14,8 @@ bool locale_speaks_gbk(const char* locale);
 // it; 126 or 127 when it cannot be started.
 int relay(const char* program, char* const argv[]);
 
+// Says on standard error that `program` could not be started, and gives the status
+// a shell gives for that: 127 for a program that is not there, 126 for the rest.
+int cannot_start(const char* program, int error);
+
 }  // namespace zodiac::launcher

@@ -28,27 +28,21 @@ const char* character_set_locale() {
   return "C";
 }
 
-// Reports a program that could not be started the way a shell does: 127 for one
-// that is not there, 126 for one that is but cannot run.
-int cannot_start(const char* program, int error) {
-  std::fprintf(stderr, "zodiac: cannot start %s: %s\n", program, std::strerror(error));
-  return error == ENOENT ? 127 : 126;
-}
-
 }  // namespace
 
 int main(int, char** argv) {
   char program[PATH_MAX + sizeof program_from_here];
   const ssize_t length = ::readlink("/proc/self/exe", program, PATH_MAX);
-  if (length <= 0) return cannot_start(program_from_here, errno);
+  if (length <= 0) return zodiac::launcher::cannot_start(program_from_here, errno);
   const std::size_t directory_end =
       std::string_view(program, static_cast<std::size_t>(length)).rfind('/');
-  if (directory_end == std::string_view::npos) return cannot_start(program_from_here, ENOENT);
+  if (directory_end == std::string_view::npos)
+    return zodiac::launcher::cannot_start(program_from_here, ENOENT);
   std::memcpy(program + directory_end + 1, program_from_here, sizeof program_from_here);
 
   if (!::isatty(STDOUT_FILENO) || zodiac::launcher::locale_speaks_gbk(character_set_locale())) {
     ::execv(program, argv);
-    return cannot_start(program, errno);
+    return zodiac::launcher::cannot_start(program, errno);
   }
   return zodiac::launcher::relay(program, argv);
 }

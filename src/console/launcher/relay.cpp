@@ -162,6 +162,11 @@ void say(const char* what) { std::fprintf(stderr, "zodiac: %s: %s\n", what, std:
 
 }  // namespace
 
+int cannot_start(const char* program, int error) {
+  std::fprintf(stderr, "zodiac: cannot start %s: %s\n", program, std::strerror(error));
+  return error == ENOENT ? 127 : 126;
+}
+
 int relay(const char* program, char* const argv[]) {
   const bool typed = ::isatty(STDIN_FILENO) != 0;
   termios user_mode{};
