@@ -168,6 +168,10 @@ int cannot_start(const char* program, int error) {
 }
 
 int relay(const char* program, char* const argv[]) {
+  // A closed standard input or error would lend its number to a descriptor opened
+  // here, which would then be read as input or written with messages.
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) ::open("/dev/null", O_RDONLY);
+  if (::fcntl(STDERR_FILENO, F_GETFD) < 0) ::open("/dev/null", O_WRONLY);
   const bool typed = ::isatty(STDIN_FILENO) != 0;
   termios user_mode{};
   const bool have_mode = ::tcgetattr(typed ? STDIN_FILENO : STDOUT_FILENO, &user_mode) == 0;
