@@ -34,7 +34,7 @@ TEST(GbkCodec, ConvertsBothWaysAsTheCLibraryDoesWhereverAReadSplitsTheText) {
   const std::string utf8_text = "李雷 十二月 ２５号 " + utf8(texts::closing_text) +
                                 utf8(zodiac::sign_message(ZodiacSign::Capricorn)) + "0x1A 〇廿卅";
   const std::string gbk_text = gbk(utf8_text);
-  for (const std::size_t piece : {1, 2, 3, 7, 64}) {
+  for (const std::size_t piece : {1U, 2U, 3U, 7U, 64U}) {
     EXPECT_EQ(convert_in_pieces<GbkToUtf8>(gbk_text, piece), utf8_text) << piece;
     EXPECT_GBK_EQ(convert_in_pieces<Utf8ToGbk>(utf8_text, piece), gbk_text) << piece;
   }
