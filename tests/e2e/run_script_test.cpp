@@ -169,6 +169,18 @@ TEST_P(AtAUtf8Terminal, AnswersFromAPipeCount) {
   EXPECT_EQ(outcome.exit_status, 0);
 }
 
+// As a shell user writes it: `(zodiac; cat) < answers.txt`.
+TEST_P(AtAUtf8Terminal, TheNextReaderGetsWhatFollowsTheFifthLineOfAFile) {
+  const Terminal terminal = make_terminal();
+  const Fd answers = file_with(std::string(piped_answers) + "more\n");
+  std::vector<std::string> then_cat{"/bin/sh", "-c", "\"$@\"; cat", "sh"};
+  const std::vector<std::string> start = zodiac();
+  then_cat.insert(then_cat.end(), start.begin(), start.end());
+  const Outcome outcome = run_program(then_cat, answers.get(), terminal.slave.get());
+  EXPECT_EQ(read_available(terminal.master.get(), 100), capricorn_in_utf8() + "more\n");
+  EXPECT_EQ(outcome.exit_status, 0);
+}
+
 TEST_P(AtAUtf8Terminal, OneEraseTakesBackOneChineseCharacter) {
   const Terminal terminal = make_terminal();
   const int keyboard = terminal.master.get();

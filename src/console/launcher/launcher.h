@@ -8,7 +8,8 @@ bool locale_speaks_gbk(const char* locale);
 
 // Runs `program` on a pseudo-terminal of its own and stands between it and this
 // terminal: what it writes is shown in UTF-8, what is typed (or comes from standard
-// input when that is not a terminal) is handed to it in GBK. The terminal's modes
+// input when that is not a terminal) is handed to it in GBK; of a file as standard
+// input, what it did not take is left for the next reader. The terminal's modes
 // and window size are passed on; SIGINT, SIGQUIT, SIGTERM and SIGHUP go on to the
 // program. Returns its exit status, or ends this process by the signal that ended
 // it; 126 or 127 when it cannot be started.

@@ -5,10 +5,12 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +114,55 @@ class LineEditing {
   bool literal_next_ = false;
 };
 
+// A regular file as standard input: what the program has not taken of it is left
+// for the next reader, as the program leaves it when it reads the file itself.
+// The program takes whole lines, and a line end is one byte in GBK and in UTF-8,
+// so the lines it left are told by the line ends in the GBK it left unread.
+class HandBack {
+ public:
+  explicit HandBack(int fd) : fd_(fd) {
+    struct stat file {};
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) start_ = ::lseek(fd, 0, SEEK_CUR);
+  }
+
+  bool possible() const { return start_ >= 0; }
+
+  // Once the program has ended, leaving `unread` line ends in what it did not take
+  // (none, when it took everything): puts the file's offset just past the last
+  // line it took.
+  void hand_back(std::size_t unread, bool anything_unread) const {
+    if (!possible() || !anything_unread) return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < 0) return;
+    // Back from where reading stopped, past the line ends it left, to the one
+    // that ended the last line it took.
+    std::size_t to_pass = unread + 1;
+    off_t at = end;
+    char block[4096];
+    while (at > start_) {
+      const off_t from = std::max(start_, at - static_cast<off_t>(sizeof block));
+      const ssize_t got = ::pread(fd_, block, static_cast<std::size_t>(at - from), from);
+      if (got != at - from) return;
+      for (ssize_t i = got - 1; i >= 0; --i) {
+        if (block[i] == '\n' && --to_pass == 0) {
+          ::lseek(fd_, from + i + 1, SEEK_SET);
+          return;
+        }
+      }
+      at = from;
+    }
+    ::lseek(fd_, start_, SEEK_SET);  // It took no whole line.
+  }
+
+ private:
+  int fd_;
+  off_t start_ = -1;
+};
+
+std::size_t count_line_ends(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
 void copy_window_size(int from, int to) {
   winsize size{};
   if (::ioctl(from, TIOCGWINSZ, &size) == 0) ::ioctl(to, TIOCSWINSZ, &size);
@@ -210,7 +261,13 @@ int relay(const char* program, char* const argv[]) {
     start_program(program, argv, slave_name, have_mode ? &user_mode : nullptr, input[0], report[1]);
   }
   ::close(report[1]);
-  if (input[0] >= 0) ::close(input[0]);
+  // Kept where the file's unread part is to be handed back: what the program
+  // leaves in its pipe is read from it at the end.
+  const HandBack file(STDIN_FILENO);
+  if (input[0] >= 0 && !(file.possible() && !typed)) {
+    ::close(input[0]);
+    input[0] = -1;
+  }
   int error = 0;
   ssize_t got;
   while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
@@ -231,6 +288,7 @@ int relay(const char* program, char* const argv[]) {
   const int to_program = typed ? master : input[1];
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   if (!typed) ::fcntl(input[1], F_SETFL, ::fcntl(input[1], F_GETFL) | O_NONBLOCK);
+  if (input[0] >= 0) ::fcntl(input[0], F_SETFL, ::fcntl(input[0], F_GETFL) | O_NONBLOCK);
 
   GbkToUtf8 shown;
   Utf8ToGbk handed;
@@ -308,6 +366,17 @@ int relay(const char* program, char* const argv[]) {
     }
   }
   write_all(STDOUT_FILENO, {screen, shown.finish(screen)});
+  if (input[0] >= 0) {
+    // What the program left: what was still to be written, and what its pipe holds.
+    std::size_t unread = count_line_ends(pending);
+    bool anything_unread = !pending.empty();
+    ssize_t count;
+    while ((count = ::read(input[0], read_buffer, sizeof read_buffer)) > 0) {
+      unread += count_line_ends({read_buffer, static_cast<std::size_t>(count)});
+      anything_unread = true;
+    }
+    file.hand_back(unread, anything_unread);
+  }
 
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
