@@ -82,11 +82,18 @@ set(CPACK_NSIS_MODIFY_PATH ON)
 # also runs where Windows (or Wine) has no 32-bit support. The installer
 # records its folder under the publisher's key, and the uninstaller deletes
 # that; the publisher's key goes too, once, at the end, if nothing else is in it.
+# Taking the program off a user's PATH that held nothing else leaves the value
+# empty: then it goes as well.
 string(JOIN "\n" CPACK_NSIS_DEFINES
   "Target amd64-unicode"
   "!include FileFunc.nsh"
   "Function un.onUninstSuccess"
   "  DeleteRegKey /ifempty SHCTX \"Software\\${zodiac_vendor}\""
+  "  StrCmp $ADD_TO_PATH_CURRENT_USER \"1\" 0 path_done"
+  "  ReadRegStr $0 HKCU \"Environment\" \"PATH\""
+  "  StrCmp $0 \"\" 0 path_done"
+  "  DeleteRegValue HKCU \"Environment\" \"PATH\""
+  "  path_done:"
   "FunctionEnd")
 set(zodiac_uninstall_key "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zodiac")
 string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
