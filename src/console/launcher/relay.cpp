@@ -28,6 +28,9 @@ constexpr std::size_t chunk = 64 * 1024;
 
 int signal_pipe = -1;
 
+// Passed on to the program (the first four), or acted on here.
+constexpr int noted_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+
 // Signals are taken through a pipe, so that the one loop sees them between reads.
 void note_signal(int number) {
   const int saved = errno;
@@ -35,8 +38,6 @@ void note_signal(int number) {
   [[maybe_unused]] const ssize_t put = ::write(signal_pipe, &byte, 1);
   errno = saved;
 }
-
-constexpr int passed_on[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -184,10 +185,16 @@ void copy_window_size(int from, int to) {
 
 // In the child: becomes the program, on the pseudo-terminal `slave_name`.
 [[noreturn]] void start_program(const char* program, char* const argv[], const char* slave_name,
-                                const termios* mode, int input, int report) {
-  for (const int number : passed_on) ::signal(number, SIG_DFL);
-  ::signal(SIGWINCH, SIG_DFL);
-  ::signal(SIGPIPE, SIG_DFL);
+                                const termios* mode, const struct sigaction* pipe_disposition,
+                                int input, int report) {
+  // As it would have found them: what was ignored stays ignored.
+  for (const int number : noted_signals) {
+    struct sigaction now {};
+    if (::sigaction(number, nullptr, &now) == 0 && now.sa_handler == note_signal) {
+      ::signal(number, SIG_DFL);
+    }
+  }
+  ::sigaction(SIGPIPE, pipe_disposition, nullptr);
   ::setsid();
   const int slave = ::open(slave_name, O_RDWR);  // Its controlling terminal, as a session leader.
   if (slave >= 0) {
@@ -248,9 +255,17 @@ int relay(const char* program, char* const argv[]) {
   struct sigaction noted {};
   noted.sa_handler = note_signal;
   sigemptyset(&noted.sa_mask);
-  for (const int number : passed_on) ::sigaction(number, &noted, nullptr);
-  ::sigaction(SIGWINCH, &noted, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);  // A program gone shows as EPIPE on its input.
+  for (const int number : noted_signals) {
+    // A signal that whoever started it ignores is ignored by the program too.
+    struct sigaction before {};
+    if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      ::sigaction(number, &noted, nullptr);
+    }
+  }
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  struct sigaction pipe_disposition {};
+  ::sigaction(SIGPIPE, &ignored, &pipe_disposition);  // A program gone shows as EPIPE.
 
   const pid_t child = ::fork();
   if (child < 0) {
@@ -258,7 +273,8 @@ int relay(const char* program, char* const argv[]) {
     return 126;
   }
   if (child == 0) {
-    start_program(program, argv, slave_name, have_mode ? &user_mode : nullptr, input[0], report[1]);
+    start_program(program, argv, slave_name, have_mode ? &user_mode : nullptr, &pipe_disposition,
+                  input[0], report[1]);
   }
   ::close(report[1]);
   // Kept where the file's unread part is to be handed back: what the program
@@ -280,11 +296,9 @@ int relay(const char* program, char* const argv[]) {
 
   // The user's terminal passes every key on; the program's own terminal, in the
   // user's modes, edits the line, echoes and turns Ctrl-C into SIGINT.
-  if (typed && have_mode) {
-    termios raw = user_mode;
-    ::cfmakeraw(&raw);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
+  termios raw = user_mode;
+  ::cfmakeraw(&raw);
+  if (typed && have_mode) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   const int to_program = typed ? master : input[1];
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   if (!typed) ::fcntl(input[1], F_SETFL, ::fcntl(input[1], F_GETFL) | O_NONBLOCK);
@@ -325,6 +339,9 @@ int relay(const char* program, char* const argv[]) {
       for (ssize_t i = 0; i < count; ++i) {
         if (numbers[i] == SIGWINCH) {
           copy_window_size(STDOUT_FILENO, master);  // Its terminal tells it with SIGWINCH.
+        } else if (numbers[i] == SIGCONT) {
+          // Stopped from outside, and perhaps given the shell's modes meanwhile.
+          if (typed && have_mode) ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         } else {
           ::kill(child, numbers[i]);
         }
