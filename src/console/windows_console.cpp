@@ -27,7 +27,7 @@ class StandardInput {
     Disk,     // Read a block, then move the file pointer back to just past the line.
     Pipe,     // PeekNamedPipe shows what the pipe holds; only the line is then read.
     Console,  // A console in line input mode: a read returns at most one line.
-    Stream,   // Anything else (the NUL device, serial ports): one byte per read.
+    Stream,   // Anything else (NUL, serial ports, Unix pipes under Wine): a byte per read.
   };
 
   Kind classify() const;
@@ -80,16 +80,20 @@ std::string_view StandardInput::peek() {
   if (kind_ == Kind::Pipe) {
     DWORD seen = 0;
     DWORD available = 0;
-    if (!::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &seen,
-                         &available, nullptr)) {
-      ended_ = true;  // The writer has gone and the pipe is empty.
-      return {};
-    }
-    if (seen > 0) {
-      shown_ = seen;
-      shown_taken_ = false;
-    } else {
-      // Nothing there yet: wait for the next byte by reading it.
+    if (::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &seen,
+                        &available, nullptr)) {
+      if (seen > 0) {
+        shown_ = seen;
+        shown_taken_ = false;
+      } else {
+        // Nothing there yet: wait for the next byte by reading it.
+        shown_ = read_some(1);
+      }
+    } else if (::GetLastError() != ERROR_BROKEN_PIPE) {
+      // Not the writer gone and the pipe emptied, but a pipe that cannot be looked
+      // into, such as a Unix pipe under Wine (ERROR_NOT_SUPPORTED): it still holds
+      // the input, which is then taken a byte at a time.
+      kind_ = Kind::Stream;
       shown_ = read_some(1);
     }
   } else {
