@@ -1,11 +1,12 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
-#       -DANSWERS=<input> -DEXPECTED=<output> [-DLINTIAN=<lintian>] -P check_package.cmake
-# Makes the Debian package, has lintian check it (when LINTIAN is given: any
-# error or warning fails), unpacks it into a root of its own under WORK, checks
-# that it holds the program (in libexec, behind its launcher in bin), its manual
-# page and its documents, and runs the installed command once on ANSWERS, its
-# output going to a file: it must exit with status 0 having written the bytes of
-# EXPECTED.
+#       -DANSWERS=<input> -DEXPECTED=<output> -DLINTIAN=<lintian>
+#       [-DLINT_SKIPPED=<why not>] -P check_package.cmake
+# Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
+# not: any error or warning fails), unpacks it into a root of its own under
+# WORK, checks that it holds the program (in libexec, behind its launcher in
+# bin), its manual page and its documents, and runs the installed command once
+# on ANSWERS, its output going to a file: it must exit with status 0 having
+# written the bytes of EXPECTED.
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -25,7 +26,7 @@ if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one package in ${WORK}, found: ${packages}")
 endif()
 
-if(LINTIAN)
+if(NOT LINT_SKIPPED)
   execute_process(
     COMMAND "${LINTIAN}" -I --pedantic --fail-on error,warning "${packages}"
     RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE error)
@@ -34,7 +35,7 @@ if(LINTIAN)
   endif()
   message(STATUS "lintian -I --pedantic: no error, no warning\n${report}")
 else()
-  message(STATUS "lintian is not installed (Debian package lintian): the package is not linted")
+  message(STATUS "The package is not linted: ${LINT_SKIPPED}")
 endif()
 
 run(dpkg -x "${packages}" "${WORK}/root")
