@@ -56,9 +56,11 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 # The build's date for cpack's tools, and for the staged files; no compiler
-# notes in the binaries.
+# notes in the binaries; the same modes in a .deb whatever the umask.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/packaging/cpack_project.cmake")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/stage.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/normalise_deb.cmake")
+set(CPACK_ZODIAC_AR "${CMAKE_AR}")
 set(CPACK_ZODIAC_SOURCE_DATE_EPOCH "${ZODIAC_SOURCE_DATE_EPOCH}")
 set(CPACK_ZODIAC_OBJCOPY "${CMAKE_OBJCOPY}")
 
