@@ -1,10 +1,11 @@
+#include "console/text_to_number.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "console/console.h"
-#include "console/text_to_number.h"
 #include "support/gbk.h"
 
 namespace zodiac {
@@ -103,10 +104,27 @@ void expect_gbk_numbers(std::initializer_list<NumberCase> cases) {
 
 TEST(TextToNumber, ChineseNumeralsFromZeroToNinetyNine) {
   expect_gbk_numbers({
-      {"〇", 0},     {"零", 0},     {"一", 1},     {"四", 4},     {"九", 9},
-      {"十", 10},    {"十一", 11},  {"十二", 12},  {"一十", 10},  {"二十", 20},
-      {"二十五", 25}, {"三十一", 31}, {"九十九", 99}, {"廿", 20},   {"廿五", 25},
-      {"卅", 30},    {"卅一", 31},
+      {"十一", 11},
+      {"十二", 12},
+      {"一十", 10},
+      {"二十", 20},
+      {"二十五", 25},
+      {"三十一", 31},
+      {"六十七", 67},
+      {"八十八", 88},
+      {"九十九", 99},
+      {"廿五", 25},
+      {"卅一", 31},
+  });
+}
+
+// Each character spelled here, not taken from the table the parser reads, so that a
+// wrong character in that table shows.
+TEST(TextToNumber, EveryChineseAndFullWidthDigitReadsAsItsValue) {
+  expect_gbk_numbers({
+      {"〇", 0}, {"零", 0}, {"一", 1}, {"二", 2},  {"三", 3},  {"四", 4},  {"五", 5}, {"六", 6},
+      {"七", 7}, {"八", 8}, {"九", 9}, {"十", 10}, {"廿", 20}, {"卅", 30}, {"０", 0}, {"１", 1},
+      {"２", 2}, {"３", 3}, {"４", 4}, {"５", 5},  {"６", 6},  {"７", 7},  {"８", 8}, {"９", 9},
   });
 }
 
@@ -118,6 +136,7 @@ TEST(TextToNumber, ChineseNumeralsMixWithFullWidthForms) {
       {"廿５", 25},
       {"　十二　", 12},
       {" 三十\r", 30},
+      {"\t十二\t", 12},
   });
 }
 
@@ -134,18 +153,20 @@ TEST(TextToNumber, OneDateUnitMayFollowTheNumber) {
 
 TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
   expect_gbk_numbers({
-      {"十二斤", 0},      // Not a date unit.
-      {"十二月月", 0},    // More than one unit.
-      {"十二 月", 0},     // A space before the unit.
-      {"二五", 0},        // Digit by digit.
+      {"十二斤", 0},    // Not a date unit.
+      {"十二月月", 0},  // More than one unit.
+      {"十二 月", 0},   // A space before the unit.
+      {"二五", 0},      // Digit by digit.
       {"〇五", 0},
       {"零十", 0},
+      {"零十二", 0},  // Zero leads no ten.
+      {"〇十五", 0},
       {"二十〇", 0},
       {"十十", 0},
       {"一百", 0},
       {"百", 0},
       {"月", 0},
-      {"十2", 0},         // ASCII digits do not mix with Chinese numerals.
+      {"十2", 0},  // ASCII digits do not mix with Chinese numerals.
       {"四月五日", 0},
   });
   EXPECT_EQ(text_to_number(test_support::gbk("2十5")), 2);  // Read as it always was: 2, then text.
