@@ -1,11 +1,12 @@
 # cmake -DPROGRAM=<zodiac> -DCASE=<transcripts/name> -DOUTPUT=<file> [-DEMULATOR=<a|b|c>]
-#       [-DFEED=file|pipe|late_pipe] -P run_transcript.cmake
+#       [-DFEED=file|pipe|late_pipe] [-DICONV=<iconv>] -P run_transcript.cmake
 # Runs the program with CASE.in as its standard input and checks that it exits with
 # status 0 having written exactly the bytes of CASE.out. FEED says how the input
 # comes: as the file itself (the default); through a pipe that cat fills (pipe); or
 # through a pipe whose writer sends nothing until the program has written its first
 # prompt, so that the program first waits on an empty pipe (late_pipe). EMULATOR,
-# its words separated by '|', runs a program built for another platform.
+# its words separated by '|', runs a program built for another platform. ICONV, when
+# given, shows a wrong output and the expected one in UTF-8.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 if(NOT FEED)
@@ -45,6 +46,13 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUTPUT}" "${CASE}.out"
   RESULT_VARIABLE different)
 if(different)
+  if(ICONV)
+    foreach(which IN ITEMS "${OUTPUT}" "${CASE}.out")
+      execute_process(COMMAND "${ICONV}" -f GBK -t UTF-8 "${which}" OUTPUT_VARIABLE text
+                      ERROR_VARIABLE text)
+      message("${which}, in UTF-8:\n${text}\n")
+    endforeach()
+  endif()
   message(FATAL_ERROR
     "${PROGRAM} fed ${CASE}.in (${FEED}) wrote ${OUTPUT}, not the bytes of ${CASE}.out")
 endif()
