@@ -148,9 +148,10 @@ TEST(FdSource, FindsLineEndsInAPipeFedByteByByte) {
   EXPECT_EQ(read_available(pipe.read.get()), "three\n");
 }
 
+// Several times what a pipe holds and what one peek shows, ending inside a peek.
 TEST(FdSource, ConsumesALongLineOfAPipeWholeAndKeepsItsStart) {
   Pipe pipe = make_pipe();
-  const std::string line(16 << 20, 'p');
+  const std::string line((300 << 10) + 7, 'p');
   std::thread writer([&] {
     write_fully(pipe.write.get(), line + "\nnext\nrest\n");
     pipe.write.reset();

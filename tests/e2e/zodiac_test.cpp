@@ -148,15 +148,22 @@ class GiantLine : public ::testing::Test {
   long usual_peak_kib_ = 0;
 };
 
+// The program keeps no count of a line's length and seeks back at most 64 KiB, so a
+// line of some MiB shows what a longer one would: that it is read through to its end
+// without memory growing, and that the file is left just past the fifth line. The
+// line lies in a sparse file across 2^32, where the descriptor starts reading, so
+// that file offsets cut to 32 bits would show too.
 TEST_F(GiantLine, InAFile) {
-  const long long giant = 5LL << 30;  // Past 2^32, in a sparse file that costs no disk.
+  const long long start = (1LL << 32) - (8 << 20);
+  const long long giant = 16 << 20;
   Fd input = file_with("");
-  ASSERT_EQ(::ftruncate(input.get(), giant), 0);
-  ASSERT_EQ(::lseek(input.get(), giant, SEEK_SET), giant);
+  ASSERT_EQ(::ftruncate(input.get(), start + giant), 0);
+  ASSERT_EQ(::lseek(input.get(), start + giant, SEEK_SET), start + giant);
   write_fully(input.get(), std::string(rest_of_five_lines) + std::string(after_five_lines));
-  ASSERT_EQ(::lseek(input.get(), 0, SEEK_SET), 0);
+  ASSERT_EQ(::lseek(input.get(), start, SEEK_SET), start);
   expect_usual_run(input.get());
-  EXPECT_EQ(offset_of(input.get()), giant + static_cast<long long>(rest_of_five_lines.size()));
+  EXPECT_EQ(offset_of(input.get()),
+            start + giant + static_cast<long long>(rest_of_five_lines.size()));
 }
 
 TEST_F(GiantLine, InAPipe) {
