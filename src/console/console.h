@@ -36,7 +36,8 @@ class ConsoleLine {
 // library it links, not by anything in the code.
 
 // Writes the bytes of `text` to standard output as they are, in one piece, before
-// returning; a failed write is dropped silently and never stops the program.
+// returning (to a Windows console, the characters those GBK bytes stand for); a
+// failed write is dropped silently and never stops the program.
 void console_write(std::string_view text);
 
 // Consumes exactly one line of standard input, the line end included, and returns

@@ -1,6 +1,10 @@
 // The console on Windows, through the Win32 handles themselves: no C runtime
-// stream sits in between, so nothing translates line ends and every byte of
-// GBK goes through as it is, in both directions.
+// stream sits in between, so nothing translates line ends. Files and pipes get the
+// GBK bytes as they are, in both directions. A console gets the same text as
+// characters: it is written and read in UTF-16, which the program converts from and
+// to GBK (code page 936) itself, so the dialogue reads the same and the answers
+// arrive as the same GBK bytes whatever code page the console is set to. The
+// console's code pages are the user's and are never changed.
 #include <windows.h>
 
 #include <array>
@@ -10,9 +14,18 @@
 
 #include "console/console.h"
 #include "console/line_reader.h"
+#include "console/whole_characters.h"
 
 namespace zodiac {
 namespace {
+
+constexpr UINT gbk_code_page = 936;
+constexpr wchar_t end_of_input_key = 0x1A;  // Ctrl+Z, at the start of a line.
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
 
 // Standard input as a line_reader Source. The end of input is final.
 class StandardInput {
@@ -26,12 +39,13 @@ class StandardInput {
     Unknown,
     Disk,     // Read a block, then move the file pointer back to just past the line.
     Pipe,     // PeekNamedPipe shows what the pipe holds; only the line is then read.
-    Console,  // A console in line input mode: a read returns at most one line.
+    Console,  // ReadConsoleW, converted to GBK here (see read_console).
     Stream,   // Anything else (NUL, serial ports, Unix pipes under Wine): a byte per read.
   };
 
-  Kind classify() const;
+  Kind classify();
   std::size_t read_some(std::size_t size);
+  std::size_t read_console();
 
   HANDLE handle_ = nullptr;
   Kind kind_ = Kind::Unknown;
@@ -39,19 +53,29 @@ class StandardInput {
   std::size_t shown_ = 0;
   bool shown_taken_ = false;  // Whether the bytes shown were already read off the handle.
   std::array<char, 64 * 1024> buffer_{};
+
+  // Of a console: whether it edits a line before handing it over, whether the last
+  // character read ended a line, the start of a pair whose end is still to come, and
+  // which part of the buffer holds what was read but not yet consumed.
+  bool line_input_ = false;
+  bool at_line_start_ = true;
+  wchar_t held_surrogate_ = 0;
+  std::array<wchar_t, 512> wide_{};
+  std::size_t console_from_ = 0;
+  std::size_t console_to_ = 0;
 };
 
-StandardInput::Kind StandardInput::classify() const {
+StandardInput::Kind StandardInput::classify() {
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle_, &mode)) {
+    line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
+    return Kind::Console;
+  }
   switch (::GetFileType(handle_)) {
     case FILE_TYPE_DISK:
       return Kind::Disk;
     case FILE_TYPE_PIPE:
       return Kind::Pipe;
-    case FILE_TYPE_CHAR: {
-      DWORD mode = 0;
-      const bool line_input = ::GetConsoleMode(handle_, &mode) && (mode & ENABLE_LINE_INPUT) != 0;
-      return line_input ? Kind::Console : Kind::Stream;
-    }
     default:
       return Kind::Stream;
   }
@@ -63,6 +87,45 @@ std::size_t StandardInput::read_some(std::size_t size) {
   DWORD got = 0;
   if (!::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(size), &got, nullptr)) return 0;
   return got;
+}
+
+// Reads what the console hands over next and puts it in the buffer as GBK; 0 at the
+// end of input. A console cannot take back what it has handed over, so what a read
+// may take decides how far the program reads:
+// - In line input mode (the default) the console edits a line and hands over at
+//   most that line, over several reads if it is longer than a read; keys typed after
+//   its Enter stay in the console's input buffer, so lines typed ahead beyond the
+//   fifth are left to whoever reads the console next. How long a line the console
+//   lets a person type is the console's own limit (older consoles stop at the size
+//   of the read).
+// - Without line input, keys come as they are typed and nothing but Enter's CR
+//   marks a line's end, so one character is read at a time and that CR ends the
+//   line, as CR LF does in line input mode.
+// A high surrogate at the end of a read waits for its low half, so each character
+// is converted whole; a character that GBK lacks becomes '?'.
+std::size_t StandardInput::read_console() {
+  for (;;) {
+    std::size_t units = 0;
+    if (held_surrogate_ != 0) wide_[units++] = held_surrogate_;
+    held_surrogate_ = 0;
+    const std::size_t room = line_input_ ? wide_.size() - 1 - units : 1;
+    DWORD got = 0;
+    if (!::ReadConsoleW(handle_, wide_.data() + units, static_cast<DWORD>(room), &got, nullptr) ||
+        got == 0) {
+      return 0;  // Failed, or cut short by Ctrl+C.
+    }
+    units += got;
+    if (at_line_start_ && wide_[0] == end_of_input_key) return 0;
+    std::size_t whole = whole_utf16_characters({wide_.data(), units});
+    if (whole < units) held_surrogate_ = wide_[whole];
+    if (whole == 0) continue;
+    if (!line_input_ && wide_[whole - 1] == L'\r') wide_[whole++] = L'\n';
+    at_line_start_ = wide_[whole - 1] == L'\n';
+    const int bytes =
+        ::WideCharToMultiByte(gbk_code_page, 0, wide_.data(), static_cast<int>(whole),
+                              buffer_.data(), static_cast<int>(buffer_.size()), nullptr, nullptr);
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+  }
 }
 
 std::string_view StandardInput::peek() {
@@ -96,15 +159,23 @@ std::string_view StandardInput::peek() {
       kind_ = Kind::Stream;
       shown_ = read_some(1);
     }
+  } else if (kind_ == Kind::Console) {
+    if (console_from_ == console_to_) {
+      console_from_ = 0;
+      console_to_ = read_console();
+    }
+    shown_ = console_to_ - console_from_;
   } else {
     shown_ = read_some(kind_ == Kind::Stream ? 1 : buffer_.size());
   }
   if (shown_ == 0) ended_ = true;
-  return {buffer_.data(), shown_};
+  return {buffer_.data() + console_from_, shown_};
 }
 
 void StandardInput::consume(std::size_t count) {
-  if (shown_taken_ && kind_ == Kind::Disk && count < shown_) {
+  if (kind_ == Kind::Console) {
+    console_from_ += count;  // Whatever a read took past the line waits for the next one.
+  } else if (shown_taken_ && kind_ == Kind::Disk && count < shown_) {
     // Give back what lies past the line, so the next reader of the file starts there.
     LARGE_INTEGER back{};
     back.QuadPart = -static_cast<LONGLONG>(shown_ - count);
@@ -121,10 +192,36 @@ void StandardInput::consume(std::size_t count) {
 
 constinit StandardInput standard_input;
 
+// Writes the GBK `text` to a console as UTF-16, in pieces that each end between two
+// characters.
+void write_console(HANDLE console, std::string_view text) {
+  std::array<wchar_t, 512> wide;
+  while (!text.empty()) {
+    const std::size_t piece = whole_gbk_characters(text, wide.size());
+    const int units = ::MultiByteToWideChar(gbk_code_page, 0, text.data(), static_cast<int>(piece),
+                                            wide.data(), static_cast<int>(wide.size()));
+    if (units <= 0) return;
+    for (int written = 0; written < units;) {
+      DWORD put = 0;
+      if (!::WriteConsoleW(console, wide.data() + written, static_cast<DWORD>(units - written),
+                           &put, nullptr) ||
+          put == 0) {
+        return;
+      }
+      written += static_cast<int>(put);
+    }
+    text.remove_prefix(piece);
+  }
+}
+
 }  // namespace
 
 void console_write(std::string_view text) {
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (is_console(output)) {
+    write_console(output, text);
+    return;
+  }
   while (!text.empty()) {
     DWORD put = 0;
     if (!::WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||

@@ -1,0 +1,45 @@
+#include "console/whole_characters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zodiac {
+namespace {
+
+TEST(WholeGbkCharacters, CutsOnlyBetweenCharacters) {
+  const std::string text =
+      "a\xCA\xAE\xB6\xFE"
+      "b";  // a, two Chinese characters, b
+  const std::size_t expected[] = {0, 0, 1, 3, 3, 5, 6, 6};
+  for (std::size_t limit = 2; limit < std::size(expected); ++limit) {
+    EXPECT_EQ(whole_gbk_characters(text, limit), expected[limit]) << "limit " << limit;
+  }
+}
+
+TEST(WholeGbkCharacters, TellsTrailBytesFromLeadBytes) {
+  // The trail byte of each character is itself a lead byte value.
+  const std::string text = "\xB6\xB6\xB6\xB6\xB6\xB6";
+  EXPECT_EQ(whole_gbk_characters(text, 5), 4u);
+  EXPECT_EQ(whole_gbk_characters("x\xB6\xB6\xB6\xB6", 4), 3u);
+}
+
+TEST(WholeGbkCharacters, ALeadByteAtTheEndIsACharacter) {
+  EXPECT_EQ(whole_gbk_characters("ab\xB6", 8), 3u);
+  EXPECT_EQ(whole_gbk_characters("\xB6", 2), 1u);
+}
+
+TEST(WholeUtf16Characters, KeepsBackOnlyAPairWhoseEndIsMissing) {
+  EXPECT_EQ(whole_utf16_characters(L""), 0u);
+  EXPECT_EQ(whole_utf16_characters(L"ab"), 2u);
+  EXPECT_EQ(whole_utf16_characters(std::wstring{L'a', wchar_t(0xD840)}), 1u);
+  EXPECT_EQ(whole_utf16_characters(std::wstring{L'a', wchar_t(0xD840), wchar_t(0xDC00)}), 3u);
+  EXPECT_EQ(whole_utf16_characters(std::wstring{wchar_t(0xDBFF)}), 0u);
+  EXPECT_EQ(whole_utf16_characters(std::wstring{wchar_t(0xDC00)}), 1u);
+  EXPECT_EQ(whole_utf16_characters(std::wstring{wchar_t(0xD7FF)}), 1u);
+}
+
+}  // namespace
+}  // namespace zodiac

@@ -1,0 +1,302 @@
+// Runs the built zodiac.exe in a real console, a pseudo-console, at each of the
+// code pages a user's console may be set to, types the answers as a person would
+// and reads the screen as the pseudo-console draws it, in UTF-8.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "consultation/sign_table.h"
+
+namespace zodiac {
+namespace {
+
+using enum ZodiacSign;
+
+constexpr auto patience = std::chrono::seconds(60);
+
+// What the dialogue shows, in UTF-8 as a screen shows it.
+constexpr std::string_view name_prompt = "请输入您的尊名";
+constexpr std::string_view month_prompt = "请输入您的生日月份";
+constexpr std::string_view day_prompt = "请输入您的生日日期";
+constexpr std::string_view thanks = "感谢使用本系统!!";
+
+std::wstring wide_from(UINT code_page, std::string_view text) {
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+  return wide;
+}
+
+std::string utf8_from_gbk(std::string_view gbk) {
+  const std::wstring wide = wide_from(936, gbk);
+  std::string utf8(wide.size() * 3, '\0');
+  utf8.resize(static_cast<std::size_t>(
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                            static_cast<int>(utf8.size()), nullptr, nullptr)));
+  return utf8;
+}
+
+// `directory_of_this_test\name`, or `name` one level above it.
+std::string beside_this_test(std::string_view name, bool one_level_up = false) {
+  char path[MAX_PATH];
+  std::string directory(path, ::GetModuleFileNameA(nullptr, path, MAX_PATH));
+  directory.resize(directory.find_last_of("\\/"));
+  if (one_level_up) directory.resize(directory.find_last_of("\\/"));
+  return directory + "\\" + std::string(name);
+}
+
+// The printable text of what a pseudo-console writes: its escape sequences dropped.
+std::string without_escapes(std::string_view screen) {
+  std::string text;
+  for (std::size_t at = 0; at < screen.size(); ++at) {
+    if (screen[at] != '\x1b') {
+      text += screen[at];
+    } else if (at + 1 < screen.size() && screen[at + 1] == '[') {
+      at += 2;  // A control sequence runs to its final byte, @ to ~.
+      while (at < screen.size() && (screen[at] < 0x40 || screen[at] > 0x7e)) ++at;
+    } else if (at + 1 < screen.size() && screen[at + 1] == ']') {
+      at = screen.find('\a', at);  // An operating system command, ended by BEL.
+      if (at == std::string_view::npos) break;
+    } else {
+      ++at;  // Any other escape is two bytes long.
+    }
+  }
+  return text;
+}
+
+// zodiac.exe started in a new pseudo-console through console_launcher, which sets
+// the console's code page (and its mode, if not `line_input`) and, once the program
+// has ended, reads the next line from the console and shows it as "next line: ...".
+class ConsoleRun {
+ public:
+  explicit ConsoleRun(std::string_view code_page, bool line_input = true) {
+    HANDLE input_read = nullptr;
+    HANDLE output_write = nullptr;
+    if (!::CreatePipe(&input_read, &input_, nullptr, 0) ||
+        !::CreatePipe(&output_, &output_write, nullptr, 0)) {
+      return;
+    }
+    // Wide enough that no line of the dialogue wraps.
+    const bool created =
+        SUCCEEDED(::CreatePseudoConsole(COORD{400, 50}, input_read, output_write, 0, &console_));
+    ::CloseHandle(input_read);
+    ::CloseHandle(output_write);
+    if (!created) return;
+    reader_ = std::thread([this] { collect_screen(); });
+
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+        !::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console_,
+                                     sizeof console_, nullptr, nullptr)) {
+      return;
+    }
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = list;
+    const std::string launcher = beside_this_test("console_launcher.exe");
+    std::string command_line = "\"" + launcher + "\" " + std::string(code_page) + " \"" +
+                               beside_this_test("zodiac.exe", true) + "\"" +
+                               (line_input ? "" : " raw");
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessA(launcher.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                         EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
+                         &process)) {
+      ::CloseHandle(process.hThread);
+      process_ = process.hProcess;
+    }
+    ::DeleteProcThreadAttributeList(list);
+  }
+
+  ~ConsoleRun() {
+    if (process_ != nullptr) {
+      ::TerminateProcess(process_, 1);
+      ::CloseHandle(process_);
+    }
+    if (console_ != nullptr) ::ClosePseudoConsole(console_);
+    if (input_ != nullptr) ::CloseHandle(input_);
+    if (reader_.joinable()) reader_.join();
+    if (output_ != nullptr) ::CloseHandle(output_);
+  }
+
+  ConsoleRun(const ConsoleRun&) = delete;
+  ConsoleRun& operator=(const ConsoleRun&) = delete;
+
+  bool started() const { return process_ != nullptr; }
+
+  // Types `keys` (UTF-8, "\r" for Enter) at the console.
+  void type(std::string_view keys) {
+    DWORD written = 0;
+    ::WriteFile(input_, keys.data(), static_cast<DWORD>(keys.size()), &written, nullptr);
+  }
+
+  // Waits until the screen shows `text`; false if it does not within the patience.
+  bool wait_for(std::string_view text) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(
+        lock, patience, [&] { return without_escapes(screen_).find(text) != std::string::npos; });
+  }
+
+  // Waits for the launcher to end: the program's exit code, or nullopt if it had to
+  // be stopped.
+  std::optional<DWORD> exit_code() {
+    if (process_ == nullptr ||
+        ::WaitForSingleObject(process_, static_cast<DWORD>(patience.count() * 1000)) !=
+            WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    DWORD code = 1;
+    ::GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+  std::string screen() {
+    std::lock_guard lock(mutex_);
+    return without_escapes(screen_);
+  }
+
+ private:
+  void collect_screen() {
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(output_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      std::lock_guard lock(mutex_);
+      screen_.append(chunk, got);
+      changed_.notify_all();
+    }
+  }
+
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+  HPCON console_ = nullptr;
+  HANDLE process_ = nullptr;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string screen_;
+};
+
+struct Dialogue {
+  std::string_view label;
+  std::string name, month, day;  // As typed, in UTF-8.
+  ZodiacSign sign;
+};
+
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// December, after `ascii` spaces and `full_width` full-width spaces.
+Dialogue december_after_spaces(std::string_view label, std::size_t ascii, std::size_t full_width) {
+  std::string month(ascii, ' ');
+  for (std::size_t i = 0; i < full_width; ++i) month += "　";
+  month += "十二";
+  return {label, "x", month, "25", Capricorn};
+}
+
+struct Case {
+  std::string_view code_page;  // "default", or what the console is set to first.
+  Dialogue dialogue;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << "code page " << c.code_page << ", " << c.dialogue.label;
+}
+
+class ZodiacAtAConsole : public testing::TestWithParam<Case> {};
+
+// Types each answer once its prompt is on the screen, then the two last lines and
+// one more at once, which the console must keep for the next reader.
+TEST_P(ZodiacAtAConsole, ShowsTheDialogueAndTakesTheAnswers) {
+  const auto& [code_page, dialogue] = GetParam();
+  ConsoleRun run(code_page);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
+  run.type(dialogue.name + "\r");
+  ASSERT_TRUE(run.wait_for(month_prompt)) << run.screen();
+  run.type(dialogue.month + "\r");
+  ASSERT_TRUE(run.wait_for(day_prompt)) << run.screen();
+  run.type(dialogue.day + "\r");
+  ASSERT_TRUE(run.wait_for(thanks)) << run.screen();
+  run.type("\r\rmore\r");
+  EXPECT_EQ(run.exit_code(), 0u);
+  EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
+
+  const std::string screen = run.screen();
+  const std::size_t day_answer = screen.find(std::string(day_prompt) + dialogue.day);
+  ASSERT_NE(day_answer, std::string::npos) << screen;
+  EXPECT_NE(screen.find(utf8_from_gbk(sign_message(dialogue.sign)), day_answer), std::string::npos)
+      << screen;
+}
+
+// Ctrl+Z at the start of a line ends the input: the dialogue runs to its end without
+// reading any more from the console.
+TEST(ZodiacAtAConsole, CtrlZEndsTheInput) {
+  ConsoleRun run("default");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
+  run.type("\x1a\r");
+  ASSERT_TRUE(run.wait_for(thanks)) << run.screen();
+  run.type("more\r");
+  EXPECT_EQ(run.exit_code(), 0u);
+  EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
+  const std::string screen = run.screen();
+  EXPECT_NE(screen.find(month_prompt), std::string::npos) << screen;
+  EXPECT_NE(screen.find(day_prompt), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("星座："), std::string::npos) << screen;
+}
+
+// Without line input the console hands over each key as it comes and shows nothing:
+// Enter's CR alone ends a line, and the program must not read past the fifth.
+TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
+  ConsoleRun run("default", false);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
+  run.type("x\r4\r25\r\r\rmore\r");
+  EXPECT_EQ(run.exit_code(), 0u);
+  EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
+  const std::string screen = run.screen();
+  EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus))), std::string::npos) << screen;
+}
+
+const std::vector<Dialogue> dialogues{
+    {"Chinese answers", "李雷", "十二", "２５日", Capricorn},
+    {"a 5000-character name", repeated("李", 5000), "4", "25", Taurus},
+};
+
+std::vector<Case> every_code_page() {
+  std::vector<Case> cases;
+  for (const std::string_view code_page : {"default", "437", "65001", "936"}) {
+    for (const Dialogue& dialogue : dialogues) cases.push_back({code_page, dialogue});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCodePage, ZodiacAtAConsole, testing::ValuesIn(every_code_page()));
+
+// A month answer whose numeral comes just before, across and after the end of a
+// console read, among ASCII and full-width spaces, so that a read that cut a
+// character would change the month.
+INSTANTIATE_TEST_SUITE_P(
+    AcrossReads, ZodiacAtAConsole,
+    testing::Values(Case{"437", december_after_spaces("510 spaces", 510, 0)},
+                    Case{"437", december_after_spaces("511 spaces", 511, 0)},
+                    Case{"437", december_after_spaces("512 spaces", 512, 0)},
+                    Case{"437", december_after_spaces("1 and 255 full-width spaces", 1, 255)}));
+
+}  // namespace
+}  // namespace zodiac
