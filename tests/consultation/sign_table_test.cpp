@@ -120,7 +120,7 @@ TEST(SignMessage, HasItsFrameLengthAndFinalMark) {
     const std::string frame = gbk(shape.frame);
     SCOPED_TRACE(shape.frame);
     EXPECT_EQ(message.size(), shape.stored_bytes);
-    EXPECT_TRUE(message.starts_with(frame));
+    EXPECT_GBK_EQ(message.substr(0, frame.size()), frame);
     EXPECT_TRUE(message.ends_with(gbk(shape.final_mark)));
   }
 }
@@ -130,7 +130,7 @@ TEST(SignMessage, TaurusFrameHoldsTwoAsciiSpaces) {
   ASSERT_GE(message.size(), 22u);
   EXPECT_EQ(message[12], ' ');
   EXPECT_EQ(message[21], ' ');
-  EXPECT_EQ(message.substr(0, 22), gbk("星座：金牛座") + " " + gbk("，性格：") + " ");
+  EXPECT_GBK_EQ(message.substr(0, 22), gbk("星座：金牛座") + " " + gbk("，性格：") + " ");
 }
 
 TEST(SignMessage, ParagraphIsTwoOrThreeSentencesOfChineseAndFullWidthMarks) {
