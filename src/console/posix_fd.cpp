@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,12 +13,13 @@
 namespace zodiac::posix {
 namespace {
 
-// Blocks until `fd` is ready for `events`; false if it cannot be waited on.
-bool wait_until_ready(int fd, short events) {
+// Blocks until `fd` is ready for `events` or hung up; gives what poll found (POLLIN,
+// POLLHUP...), 0 if it cannot be waited on.
+short wait_until_ready(int fd, short events) {
   pollfd watch{fd, events, 0};
   for (;;) {
-    if (::poll(&watch, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
+    if (::poll(&watch, 1, -1) >= 0) return watch.revents;
+    if (errno != EINTR) return 0;
   }
 }
 
@@ -26,7 +28,7 @@ bool wait_until_ready(int fd, short events) {
 // shares it.
 bool worth_retrying(int fd, short events) {
   if (errno == EINTR) return true;
-  return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, events);
+  return (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, events) != 0;
 }
 
 // Reads at most `size` bytes; 0 at the end of input and on any failure, which for
@@ -34,6 +36,15 @@ bool worth_retrying(int fd, short events) {
 std::size_t read_some(int fd, char* into, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (!worth_retrying(fd, POLLIN)) return 0;
+  }
+}
+
+// Receives at most `size` bytes from a socket, as read_some reads.
+std::size_t receive_some(int fd, char* into, std::size_t size, int flags) {
+  for (;;) {
+    const ssize_t got = ::recv(fd, into, size, flags);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (!worth_retrying(fd, POLLIN)) return 0;
   }
@@ -57,6 +68,15 @@ void close_if_ours(int& fd) {
   fd = 0;
 }
 
+InputKind classify_socket(int fd) {
+  int type = 0;
+  socklen_t size = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) return InputKind::Stream;
+  if (type == SOCK_STREAM) return InputKind::StreamSocket;
+  if (type == SOCK_SEQPACKET || type == SOCK_DGRAM) return InputKind::RecordSocket;
+  return InputKind::Stream;
+}
+
 }  // namespace
 
 InputKind classify_input(int fd) {
@@ -66,10 +86,8 @@ InputKind classify_input(int fd) {
 #if defined(__linux__)
   if (S_ISFIFO(status.st_mode)) return InputKind::Pipe;
 #endif
-  termios terminal{};
-  if (::tcgetattr(fd, &terminal) == 0 && (terminal.c_lflag & ICANON) != 0) {
-    return InputKind::Terminal;
-  }
+  if (S_ISSOCK(status.st_mode)) return classify_socket(fd);
+  if (::isatty(fd) != 0) return InputKind::Terminal;
   return InputKind::Stream;
 }
 
@@ -82,25 +100,93 @@ void FdSource::close_look_ahead_for_tests() {
 std::string_view FdSource::peek() {
   if (ended_) return {};
   if (kind_ == InputKind::Unknown) kind_ = classify_input(fd_);
-  if (kind_ == InputKind::Pipe) {
-    shown_ = peek_pipe();
-  } else {
-    // Only a single byte can be taken from a stream without the risk of taking more.
-    const std::size_t wanted = kind_ == InputKind::Stream ? 1 : buffer_.size();
-    shown_ = read_some(fd_, buffer_.data(), wanted);
+  switch (kind_) {
+    case InputKind::RecordSocket:
+      // A record is taken whole or not at all: what the lines so far left of it
+      // is shown again before the next record is received.
+      if (shown_ == 0) {
+        shown_from_ = 0;
+        shown_ = receive_some(fd_, buffer_.data(), buffer_.size(), 0);
+      }
+      break;
+    case InputKind::Seekable:
+      shown_ = read_some(fd_, buffer_.data(), buffer_.size());
+      break;
+    case InputKind::Pipe:
+      shown_ = peek_pipe();
+      break;
+    case InputKind::StreamSocket:
+      shown_ = peek_socket();
+      break;
+    case InputKind::Terminal:
+      shown_ = read_from_terminal();
+      break;
+    default:
+      shown_ = read_one_byte();
+      break;
   }
   if (shown_ == 0) ended_ = true;
-  return {buffer_.data(), shown_};
+  return {buffer_.data() + shown_from_, shown_};
 }
 
 void FdSource::consume(std::size_t count) {
-  if (kind_ == InputKind::Seekable && count < shown_) {
-    // Give back what lies past the line, so the next reader of the file starts there.
-    ::lseek(fd_, -static_cast<off_t>(shown_ - count), SEEK_CUR);
-  } else if (kind_ == InputKind::Pipe) {
-    discard_from_pipe(count);
+  switch (kind_) {
+    case InputKind::RecordSocket:
+      shown_from_ += count;
+      shown_ -= count;
+      return;
+    case InputKind::Seekable:
+      // Give back what lies past the line, so the next reader of the file starts there.
+      if (count < shown_) ::lseek(fd_, -static_cast<off_t>(shown_ - count), SEEK_CUR);
+      break;
+    case InputKind::Pipe:
+      discard_from_pipe(count);
+      break;
+    case InputKind::StreamSocket:
+      take_from_socket(count);
+      break;
+    default:
+      break;  // One byte was read, and it is taken.
   }
   shown_ = 0;
+}
+
+// Where nothing can show what comes next, only a single byte can be taken without the
+// risk of taking more than the line.
+std::size_t FdSource::read_one_byte() { return read_some(fd_, buffer_.data(), 1); }
+
+// A terminal is read one byte at a time, in canonical mode too: one read there returns
+// everything pending up to a line end, and lines typed ahead while the shell held the
+// terminal non-canonical (a paste at the prompt) come back from one read all
+// together, the lines after the fifth included. A person types slowly anyway.
+std::size_t FdSource::read_from_terminal() {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data(), 1);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0) {
+      if (worth_retrying(fd_, POLLIN)) continue;
+      return 0;  // A hung-up terminal, or one that cannot be read.
+    }
+    // No byte: the end of file typed in canonical mode ends the input, but in
+    // non-canonical mode with VMIN 0 it only means that nothing has been typed yet.
+    termios mode{};
+    if (::tcgetattr(fd_, &mode) != 0 || (mode.c_lflag & ICANON) != 0) return 0;
+    if ((wait_until_ready(fd_, POLLIN) & POLLIN) == 0) return 0;  // Hung up.
+  }
+}
+
+// Shows what a stream socket holds without taking it.
+std::size_t FdSource::peek_socket() {
+  return receive_some(fd_, buffer_.data(), buffer_.size(), MSG_PEEK);
+}
+
+// Takes `count` bytes that peek_socket has shown; they are there, so nothing waits.
+void FdSource::take_from_socket(std::size_t count) {
+  while (count > 0) {
+    const std::size_t taken = receive_some(fd_, buffer_.data(), count, 0);
+    if (taken == 0) return;
+    count -= taken;
+  }
 }
 
 #if defined(__linux__)
@@ -115,37 +201,48 @@ bool FdSource::open_look_ahead() {
 }
 
 // Shows what the pipe holds without taking it: tee duplicates it into the private
-// pipe, from which it is read; the input pipe keeps every byte.
+// pipe, from which it is read back at once; the input pipe keeps every byte.
+//
+// The private pipe is empty whenever this starts: each call reads back all that its
+// tee copied, or gives up the private pipe. A byte left there would be shown again,
+// as input that is not there.
 std::size_t FdSource::peek_pipe() {
-  if (!is_ours(ahead_read_) && !open_look_ahead()) kind_ = InputKind::Stream;
-  while (kind_ == InputKind::Pipe) {
+  if (!is_ours(ahead_read_) && !open_look_ahead()) return give_up_look_ahead();
+  for (;;) {
     const ssize_t copied = ::tee(fd_, ahead_write_, buffer_.size(), 0);
-    if (copied > 0) {
-      const auto wanted = static_cast<std::size_t>(copied);
-      std::size_t got = 0;
-      while (got < wanted) {
-        const std::size_t more = read_some(ahead_read_, buffer_.data() + got, wanted - got);
-        if (more == 0) return got;
-        got += more;
-      }
-      return got;
-    }
     if (copied == 0) return 0;
-    if (worth_retrying(fd_, POLLIN)) continue;
-    if (errno != EINVAL) return 0;
-    kind_ = InputKind::Stream;  // This pipe cannot be teed after all.
+    if (copied < 0) {
+      if (worth_retrying(fd_, POLLIN)) continue;
+      // Refused (EINVAL where this pipe cannot be teed, ENOMEM): the input itself
+      // decides, read a byte at a time, whether it has ended.
+      return give_up_look_ahead();
+    }
+    const auto wanted = static_cast<std::size_t>(copied);
+    std::size_t got = 0;
+    while (got < wanted) {
+      const std::size_t more = read_some(ahead_read_, buffer_.data() + got, wanted - got);
+      if (more == 0) return give_up_look_ahead();
+      got += more;
+    }
+    return got;
   }
-  return read_some(fd_, buffer_.data(), 1);
+}
+
+// Goes on without looking ahead, exactly, a byte per read.
+std::size_t FdSource::give_up_look_ahead() {
+  close_look_ahead_for_tests();
+  kind_ = InputKind::Stream;
+  return read_one_byte();
 }
 
 // Takes `count` bytes that peek_pipe has shown: spliced into /dev/null, so they are
-// not copied again, or read into the buffer where that is not possible.
+// not copied again, or read into the buffer where that is refused.
 void FdSource::discard_from_pipe(std::size_t count) {
   while (count > 0) {
     ssize_t taken = -1;
     if (is_ours(null_device_)) {
       taken = ::splice(fd_, nullptr, null_device_, nullptr, count, 0);
-      if (taken < 0 && errno == EINVAL) {
+      if (taken < 0 && errno != EINTR && errno != EAGAIN) {
         close_if_ours(null_device_);
         continue;
       }
@@ -163,7 +260,8 @@ void FdSource::discard_from_pipe(std::size_t count) {
 #else
 
 bool FdSource::open_look_ahead() { return false; }
-std::size_t FdSource::peek_pipe() { return 0; }
+std::size_t FdSource::peek_pipe() { return read_one_byte(); }
+std::size_t FdSource::give_up_look_ahead() { return read_one_byte(); }
 void FdSource::discard_from_pipe(std::size_t) {}
 
 #endif

@@ -2,14 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/line_reader.h"
 #include "support/posix_fds.h"
@@ -65,6 +75,50 @@ std::optional<std::string> next_line(FdSource& source) {
   return std::string(line->text());
 }
 
+// Runs `body` in a forked child, whose changes to the process (a seccomp filter, a
+// lower descriptor limit, closed standard streams) stay there, and returns what it
+// gave; "<child failed>" if the child did not get to the end, or hung.
+std::string in_child(const std::function<std::string()>& body) {
+  Pipe result = make_pipe();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(10);
+    const std::string said = body();
+    write_fully(result.write.get(), said);
+    ::_exit(0);
+  }
+  result.write.reset();
+  const std::string said = read_available(result.read.get(), -1);  // Until the child ends.
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "<child failed>";
+}
+
+// Makes the system call `number` fail with `error` in this process from now on.
+bool refuse_system_call(long number, int error) {
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The lines that `source` gives until the end, then "|" and what is left in `fd`.
+std::string lines_then_rest(FdSource& source, int fd, int lines) {
+  std::string seen;
+  for (int i = 0; i < lines; ++i) {
+    const std::optional<ConsoleLine> line = read_line(source);
+    seen += line ? std::string(line->text()) : "<end>";
+    seen += ",";
+  }
+  return seen + "|" + read_available(fd, 50);
+}
+
 TEST(FdSource, TakesExactlyOneLineOfAFile) {
   const Fd file = file_with("one\ntwo\nthree");
   ClosingFdSource source(file.get());
@@ -95,9 +149,11 @@ TEST(FdSource, LeavesTheRestOfAPipeUnread) {
 TEST(FdSource, LeavesTheRestOfATerminalUnread) {
   const Terminal terminal = make_terminal();
   write_fully(terminal.master.get(), "one\ntwo\n");
-  ClosingFdSource source(terminal.slave.get());
-  EXPECT_EQ(next_line(source), "one");
-  EXPECT_EQ(read_available(terminal.slave.get(), 100), "two\n");
+  EXPECT_EQ(in_child([&] {
+              FdSource source(terminal.slave.get());
+              return lines_then_rest(source, terminal.slave.get(), 1);
+            }),
+            "one,|two\n");
 }
 
 TEST(FdSource, EndOfInputAtATerminalIsFinal) {
@@ -106,10 +162,11 @@ TEST(FdSource, EndOfInputAtATerminalIsFinal) {
   ASSERT_EQ(::tcgetattr(terminal.slave.get(), &mode), 0);
   const char end_of_file = static_cast<char>(mode.c_cc[VEOF]);
   write_fully(terminal.master.get(), std::string(1, end_of_file) + "typed later\n");
-  ClosingFdSource source(terminal.slave.get());
-  EXPECT_EQ(next_line(source), std::nullopt);
-  EXPECT_EQ(next_line(source), std::nullopt);
-  EXPECT_EQ(read_available(terminal.slave.get(), 100), "typed later\n");
+  EXPECT_EQ(in_child([&] {
+              FdSource source(terminal.slave.get());
+              return lines_then_rest(source, terminal.slave.get(), 2);
+            }),
+            "<end>,<end>,|typed later\n");
 }
 
 TEST(FdSource, ALastLineWithoutLineEndCounts) {
@@ -186,6 +243,210 @@ TEST(FdSource, KeepsWaitingThroughInterruptions) {
   ClosingFdSource source(pipe.read.get());
   EXPECT_EQ(next_line(source), "late");
   writer.join();
+}
+
+// Where the pipe cannot be looked into, it is read a byte at a time: still exactly a
+// line, and the input goes on. The first line has an odd length, so that reading
+// two bytes at a time would take one too many.
+TEST(FdSource, APipeThatCannotBeLookedIntoIsReadAByteAtATime) {
+  const struct {
+    const char* what;
+    std::function<bool()> hinder;
+  } cases[] = {
+      {"tee refused", [] { return refuse_system_call(SYS_tee, EINVAL); }},
+      {"tee out of memory", [] { return refuse_system_call(SYS_tee, ENOMEM); }},
+      {"splice refused", [] { return refuse_system_call(SYS_splice, EINVAL); }},
+      {"no descriptor left for the look-ahead pipe",
+       [] {
+         const rlimit none_left{3, 3};
+         return ::setrlimit(RLIMIT_NOFILE, &none_left) == 0;
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string seen = in_child([&] {
+      // Made before any hindrance, and kept below the lowered limit.
+      Fd pipe = pipe_with("to\nbe\nrest\n");
+      if (::dup2(pipe.get(), 0) < 0 || !c.hinder()) return std::string("<not hindered>");
+      FdSource source(0);
+      return lines_then_rest(source, 0, 2);
+    });
+    EXPECT_EQ(seen, "to,be,|rest\n") << c.what;
+  }
+}
+
+// Were the look-ahead pipe to take a free standard descriptor, the dialogue's own
+// writes would go into it.
+TEST(FdSource, LeavesClosedStandardDescriptorsClosed) {
+  const std::string seen = in_child([] {
+    Fd pipe = pipe_with("to\nrest\n");
+    const int input = ::fcntl(pipe.get(), F_DUPFD_CLOEXEC, 10);
+    for (const int standard : {0, 1, 2}) ::close(standard);
+    FdSource source(input);
+    std::string result = lines_then_rest(source, input, 1);
+    for (const int standard : {0, 1, 2}) {
+      if (::fcntl(standard, F_GETFD) != -1) result += " fd " + std::to_string(standard) + " open";
+    }
+    if (source.kind() != InputKind::Pipe) result += " not looked into";
+    return result;
+  });
+  EXPECT_EQ(seen, "to,|rest\n");
+}
+
+// Lines typed ahead while the terminal was non-canonical (a paste at a shell prompt)
+// are all pending together once it is canonical again.
+TEST(FdSource, TakesOneLineOfLinesPastedAtATerminal) {
+  const Terminal terminal = make_terminal();
+  set_canonical(terminal.slave.get(), false);
+  write_fully(terminal.master.get(), "to\nbe\nrest\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  set_canonical(terminal.slave.get(), true);
+  EXPECT_EQ(in_child([&] {
+              FdSource source(terminal.slave.get());
+              return lines_then_rest(source, terminal.slave.get(), 2);
+            }),
+            "to,be,|rest\n");
+}
+
+TEST(FdSource, TakesOneLineOfANonCanonicalTerminal) {
+  const Terminal terminal = make_terminal();
+  set_canonical(terminal.slave.get(), false);
+  write_fully(terminal.master.get(), "to\nbe\nrest\n");
+  EXPECT_EQ(in_child([&] {
+              FdSource source(terminal.slave.get());
+              return lines_then_rest(source, terminal.slave.get(), 2);
+            }),
+            "to,be,|rest\n");
+}
+
+// The master side of a pty reads what is written to the slave.
+TEST(FdSource, TakesOneLineOfAPtyMaster) {
+  const Terminal terminal = make_terminal();
+  write_fully(terminal.slave.get(), "to\nbe\nrest\n");
+  EXPECT_EQ(in_child([&] {
+              FdSource source(terminal.master.get());
+              return lines_then_rest(source, terminal.master.get(), 2);
+            }),
+            "to,be,|rest\n");
+}
+
+// With VMIN 0 a read returns no byte while nothing is typed; that is no end of input.
+TEST(FdSource, WaitsAtATerminalThatReturnsNoByteUntilSomethingIsTyped) {
+  const Terminal terminal = make_terminal();
+  set_canonical(terminal.slave.get(), false, 0);
+  EXPECT_EQ(in_child([&] {
+              std::thread typist([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                write_fully(terminal.master.get(), "late\n");
+              });
+              FdSource source(terminal.slave.get());
+              std::string seen = lines_then_rest(source, terminal.slave.get(), 1);
+              typist.join();
+              return seen;
+            }),
+            "late,|");
+}
+
+TEST(FdSource, AHungUpTerminalIsTheEndOfInput) {
+  for (const int min_bytes : {0, 1}) {
+    const std::string seen = in_child([&] {
+      Terminal terminal = make_terminal();
+      set_canonical(terminal.slave.get(), false, static_cast<unsigned char>(min_bytes));
+      terminal.master.reset();
+      FdSource source(terminal.slave.get());
+      return lines_then_rest(source, terminal.slave.get(), 2);
+    });
+    EXPECT_EQ(seen, "<end>,<end>,|") << "VMIN " << min_bytes;
+  }
+}
+
+TEST(FdSource, TakesOneLineOfAStreamSocket) {
+  SocketPair sockets = make_socket_pair(SOCK_STREAM);
+  write_fully(sockets.theirs.get(), "to\nbe\nrest\n");
+  ::shutdown(sockets.theirs.get(), SHUT_WR);
+  ClosingFdSource source(sockets.ours.get());
+  EXPECT_EQ(lines_then_rest(source, sockets.ours.get(), 2), "to,be,|rest\n");
+  EXPECT_EQ(source.kind(), InputKind::StreamSocket);
+}
+
+TEST(FdSource, ConsumesALongLineOfAStreamSocketWholeAndKeepsItsStart) {
+  SocketPair sockets = make_socket_pair(SOCK_STREAM);
+  const std::string line(1 << 20, 's');
+  std::thread writer([&] {
+    write_fully(sockets.theirs.get(), line + "\nnext\nrest\n");
+    ::shutdown(sockets.theirs.get(), SHUT_WR);
+  });
+  ClosingFdSource source(sockets.ours.get());
+  EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
+  EXPECT_EQ(next_line(source), "next");
+  writer.join();
+  EXPECT_EQ(read_available(sockets.ours.get()), "rest\n");
+}
+
+// A record cannot be taken in part: what follows a line end in it is kept for the
+// next lines, whether the lines come in one record or one record each.
+TEST(FdSource, KeepsTheRestOfARecordForTheNextLines) {
+  for (const int type : {SOCK_SEQPACKET, SOCK_DGRAM}) {
+    for (const bool record_per_line : {false, true}) {
+      SocketPair sockets = make_socket_pair(type);
+      const std::vector<std::string> records =
+          record_per_line ? std::vector<std::string>{"to\n", "be\n", "or\n", "rest\n"}
+                          : std::vector<std::string>{"to\nbe\nor\n", "rest\n"};
+      for (const std::string& record : records) write_fully(sockets.theirs.get(), record);
+      EXPECT_EQ(in_child([&] {
+                  FdSource source(sockets.ours.get());
+                  return lines_then_rest(source, sockets.ours.get(), 3);
+                }),
+                "to,be,or,|rest\n")
+          << "type " << type << (record_per_line ? ", a record a line" : ", one record");
+    }
+  }
+}
+
+TEST(FdSource, TheEndOfARecordSocketIsTheEndOfInput) {
+  for (const int type : {SOCK_SEQPACKET, SOCK_DGRAM}) {
+    SocketPair sockets = make_socket_pair(type);
+    write_fully(sockets.theirs.get(), "to\nlast");
+    if (type == SOCK_SEQPACKET) {
+      sockets.theirs.reset();
+    } else {
+      ASSERT_EQ(::send(sockets.theirs.get(), "", 0, 0), 0);  // A datagram socket has no end.
+    }
+    EXPECT_EQ(in_child([&] {
+                FdSource source(sockets.ours.get());
+                return lines_then_rest(source, sockets.ours.get(), 3);
+              }),
+              "to,last,<end>,|")
+        << type;
+  }
+}
+
+// Whatever the input, a non-blocking descriptor is waited on with poll, which the
+// signals keep interrupting.
+TEST(FdSource, WaitsForNonBlockingInputThroughInterruptions) {
+  Pipe pipe = make_pipe();
+  SocketPair stream = make_socket_pair(SOCK_STREAM);
+  const Terminal terminal = make_terminal();
+  const struct {
+    const char* what;
+    int read;
+    int write;
+  } cases[] = {
+      {"pipe", pipe.read.get(), pipe.write.get()},
+      {"stream socket", stream.ours.get(), stream.theirs.get()},
+      {"terminal", terminal.slave.get(), terminal.master.get()},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::fcntl(c.read, F_SETFL, O_NONBLOCK), 0);
+    const SignalStorm storm;
+    std::thread writer([&] {
+      SignalStorm::spare_this_thread();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      write_fully(c.write, "late\n");
+    });
+    ClosingFdSource source(c.read);
+    EXPECT_EQ(next_line(source), "late") << c.what;
+    writer.join();
+  }
 }
 
 TEST(WriteAll, GetsEverythingThroughInterruptedWrites) {

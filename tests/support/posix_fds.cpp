@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,6 +60,25 @@ Terminal make_terminal() {
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   check(::tcsetattr(slave, TCSANOW, &mode) == 0, "tcsetattr");
   return terminal;
+}
+
+void set_canonical(int terminal, bool canonical, unsigned char min_bytes) {
+  termios mode{};
+  check(::tcgetattr(terminal, &mode) == 0, "tcgetattr");
+  if (canonical) {
+    mode.c_lflag |= ICANON;
+  } else {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    mode.c_cc[VMIN] = min_bytes;
+    mode.c_cc[VTIME] = 0;
+  }
+  check(::tcsetattr(terminal, TCSANOW, &mode) == 0, "tcsetattr");
+}
+
+SocketPair make_socket_pair(int type) {
+  int ends[2];
+  check(::socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends) == 0, "socketpair");
+  return {Fd(ends[0]), Fd(ends[1])};
 }
 
 void write_fully(int fd, std::string_view bytes) {

@@ -50,6 +50,17 @@ struct Terminal {
 };
 Terminal make_terminal();
 
+// Puts a terminal in canonical mode, or in non-canonical mode where a read waits for
+// `min_bytes` (VMIN, no timer); leaves the rest of its settings as they are.
+void set_canonical(int terminal, bool canonical, unsigned char min_bytes = 1);
+
+// Two connected Unix sockets of `type` (SOCK_STREAM, SOCK_SEQPACKET, SOCK_DGRAM).
+struct SocketPair {
+  Fd ours;
+  Fd theirs;
+};
+SocketPair make_socket_pair(int type);
+
 // Writes all of `bytes`, failing the test if that is not possible.
 void write_fully(int fd, std::string_view bytes);
 
