@@ -2,6 +2,7 @@
 // writes, the input it leaves and its exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "consultation/texts.h"
 #include "support/child_process.h"
@@ -81,6 +83,59 @@ TEST(Zodiac, AtATerminalEachPromptIsShownBeforeItsAnswerIsAwaited) {
   write_fully(terminal.master.get(), "x\ny\nmore\n");
   EXPECT_EQ(zodiac.wait().exit_status, 0);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);
+}
+
+// Pasted at a shell prompt together with the command: the shell's line editor holds
+// the terminal non-canonical while the lines arrive, then makes it canonical again to
+// run the program, which finds them all pending at once.
+TEST(Zodiac, AnswersPastedAtATerminalAreTakenALineEach) {
+  const Terminal terminal = make_terminal();
+  set_canonical(terminal.slave.get(), false);
+  write_fully(terminal.master.get(), answers);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  set_canonical(terminal.slave.get(), true);
+  ChildProcess zodiac({program}, terminal.slave.get(), terminal.slave.get());
+  const std::string expected = transcript(Taurus);
+  EXPECT_EQ(read_until(terminal.master.get(), expected, std::chrono::seconds(5)), expected);
+  EXPECT_EQ(zodiac.wait(std::chrono::seconds(5)).exit_status, 0);
+  EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);
+}
+
+// A stream socket leaves what follows the fifth line; a record socket can only keep
+// what the records after the fifth line's hold.
+TEST(Zodiac, AnswersFromASocket) {
+  const struct {
+    int type;
+    bool record_per_line;
+    std::string_view left;
+  } cases[] = {
+      {SOCK_STREAM, false, after_five_lines},
+      {SOCK_SEQPACKET, true, after_five_lines},
+      {SOCK_DGRAM, true, after_five_lines},
+      {SOCK_SEQPACKET, false, ""},
+      {SOCK_DGRAM, false, ""},
+  };
+  for (const auto& c : cases) {
+    SocketPair sockets = make_socket_pair(c.type);
+    std::vector<std::string_view> records{answers};
+    if (c.record_per_line) {
+      records.clear();
+      for (std::string_view rest = answers; !rest.empty();) {
+        const std::size_t end = rest.find('\n') + 1;
+        records.push_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+      }
+    }
+    for (const std::string_view record : records) write_fully(sockets.theirs.get(), record);
+    if (c.type == SOCK_STREAM) ::shutdown(sockets.theirs.get(), SHUT_WR);
+    Capture output;
+    const Outcome outcome = run_program({program}, sockets.ours.get(), output.pipe.write.get(),
+                                        shared_stderr, std::chrono::seconds(10));
+    EXPECT_EQ(outcome.exit_status, 0) << "type " << c.type << ", " << records.size() << " records";
+    EXPECT_EQ(output.take(), transcript(Taurus)) << "type " << c.type << ", " << records.size();
+    EXPECT_EQ(read_available(sockets.ours.get()), c.left)
+        << "type " << c.type << ", " << records.size();
+  }
 }
 
 TEST(Zodiac, InputEndingEarlyStillEndsTheRun) {
