@@ -135,7 +135,11 @@ std::string_view to_ascii(std::string_view text, std::span<char> out) {
 }  // namespace
 
 double text_to_number(std::string_view text) {
-  text = text.substr(0, max_line_bytes);
+  // What a line of this text would keep: at most max_line_bytes bytes, and every
+  // digit that counts of a line of digits alone.
+  ConsoleLine line;
+  line.append(text);
+  text = line.text();
   if (const std::optional<int> value = chinese_numeral_value(text)) return *value;
 
   std::array<char, max_line_bytes + 1> buffer;

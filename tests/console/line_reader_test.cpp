@@ -65,6 +65,45 @@ TEST(ReadLine, ALineOfExactlyTheLimitIsKeptWhole) {
   EXPECT_EQ(line->text(), longest);
 }
 
+TEST(ReadLine, KeepsTheFirst1024BytesOfALongerLine) {
+  const std::string input = std::string(3000, 'k') + "\n";
+  MemorySource source(input, 100);
+  const std::optional<ConsoleLine> line = read_line(source);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->text(), std::string(1024, 'k'));
+}
+
+// A line of digits alone keeps what spells its number, however long the line, and
+// any other line exactly its first bytes, however long its leading zeros.
+TEST(ReadLine, KeepsTheDigitsThatCountOfALongLineOfDigits) {
+  const std::string zeros(1030, '0');
+  const struct {
+    std::string line;
+    std::string kept;
+  } cases[] = {
+      {zeros + "3", "3"},
+      {zeros + "3\r", "3\r"},
+      {zeros + zeros, "0"},
+      {zeros + "12" + zeros, std::string("12").append(max_line_bytes - 2, '0')},
+      {std::string(1000, '0') + "25" + std::string(100, '0'), std::string("25").append(100, '0')},
+      {std::string(1000, '0') + "25" + std::string(100, '7') + "x",
+       std::string(1000, '0') + "25" + std::string(22, '7')},
+      {zeros + "3x", zeros.substr(0, max_line_bytes)},
+      {zeros + "3\r4", zeros.substr(0, max_line_bytes)},
+      {"7" + zeros, std::string("7").append(max_line_bytes - 1, '0')},
+  };
+  for (const auto& c : cases) {
+    const std::string input = c.line + "\nnext";
+    for (const std::size_t window : {std::size_t{1}, std::size_t{1000}, input.size()}) {
+      MemorySource source(input, window);
+      const std::optional<ConsoleLine> line = read_line(source);
+      ASSERT_TRUE(line.has_value());
+      EXPECT_EQ(line->text(), c.kept) << c.line.size() << " bytes, window " << window;
+      EXPECT_EQ(source.rest(), "next");
+    }
+  }
+}
+
 TEST(ReadLine, KeepsEveryByteValue) {
   std::string all_but_line_feed;
   for (int byte = 0; byte < 256; ++byte) {

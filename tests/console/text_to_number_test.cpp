@@ -38,8 +38,27 @@ TEST(TextToNumber, DigitsGiveExactlyTheirValue) {
   });
 }
 
+TEST(TextToNumber, DigitsAloneOfAnyLengthGiveExactlyTheirValue) {
+  const std::string zeros(1030, '0');
+  expect_numbers({
+      {zeros + "3", 3},
+      {zeros + "3\r", 3},
+      {zeros + zeros + "25", 25},
+      {zeros, 0},
+      {zeros + "12" + std::string(100, '0'), 12e100},
+      {"1" + zeros, HUGE_VAL},
+      {zeros + "1" + std::string(308, '0'), 1e308},
+  });
+}
+
+// Past the first 1024 bytes nothing counts, but of a line of digits alone: here the
+// 'x' that would make the whole text no numeral, and the digits after the spaces.
 TEST(TextToNumber, LooksOnlyAtWhatALineKeeps) {
-  EXPECT_EQ(text_to_number(std::string(max_line_bytes, ' ') + "25"), 0);
+  expect_numbers({
+      {"\xCA\xAE\xB6\xFE" + std::string(1020, ' ') + "x", 12},  // 十二
+      {std::string(1024, ' ') + "25", 0},
+      {std::string(1030, '0') + "3x", 0},
+  });
 }
 
 TEST(TextToNumber, SpacesTabsAndLineEndsAroundTheNumberAreIgnored) {

@@ -138,6 +138,17 @@ TEST(Zodiac, AnswersFromASocket) {
   }
 }
 
+// Digits alone spell their number however many there are: here month 3, day 25.
+TEST(Zodiac, ALineOfDigitsOfAnyLengthIsItsNumber) {
+  const std::string input = "someone\n" + std::string(1030, '0') + "3\n25\nx\ny\n";
+  for (const bool from_pipe : {false, true}) {
+    const Fd fd = from_pipe ? pipe_with(input) : file_with(input);
+    Capture output;
+    EXPECT_EQ(run_program({program}, fd.get(), output.pipe.write.get()).exit_status, 0);
+    EXPECT_EQ(output.take(), transcript(Aries)) << (from_pipe ? "pipe" : "file");
+  }
+}
+
 TEST(Zodiac, InputEndingEarlyStillEndsTheRun) {
   const struct {
     std::string_view input;

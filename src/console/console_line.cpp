@@ -1,0 +1,82 @@
+#include <algorithm>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace zodiac {
+namespace {
+
+bool is_digit(char byte) { return static_cast<unsigned char>(byte - '0') < 10; }
+
+// Whether `bytes` are all decimal digits. Looks at whole blocks without stopping
+// early, which compilers turn into vector instructions: a line of digits may be
+// gigabytes long, and must pass about as fast as it is read.
+bool all_digits(std::string_view bytes) {
+  constexpr std::size_t block = 64;
+  for (; bytes.size() >= block; bytes.remove_prefix(block)) {
+    bool other = false;
+    for (std::size_t at = 0; at < block; ++at) other |= !is_digit(bytes[at]);
+    if (other) return false;
+  }
+  return std::all_of(bytes.begin(), bytes.end(), is_digit);
+}
+
+}  // namespace
+
+void ConsoleLine::append(std::string_view more) noexcept {
+  if (form_ != Form::Other) follow_form(more);
+  // Once a line of digits has outgrown the bytes kept, it keeps no leading zero.
+  if (form_ != Form::Other && (zeros_dropped_ > 0 || more.size() > bytes_.size() - size_)) {
+    drop_leading_zeros(more);
+  }
+  const std::size_t kept = std::min(more.size(), bytes_.size() - size_);
+  std::copy_n(more.data(), kept, bytes_.data() + size_);
+  size_ += kept;
+}
+
+// Notes whether the line is still decimal digits alone, and gives it back its
+// leading zeros once it is not: any other line keeps exactly its first bytes.
+void ConsoleLine::follow_form(std::string_view more) noexcept {
+  if (more.empty()) return;
+  if (form_ == Form::Digits) {
+    const bool cr_last = more.back() == '\r';
+    if (all_digits(more.substr(0, more.size() - (cr_last ? 1 : 0)))) {
+      if (cr_last) form_ = Form::DigitsThenCr;
+      return;
+    }
+  }
+  form_ = Form::Other;
+  restore_leading_zeros();
+}
+
+// Makes room in a line of digits by dropping its leading zeros, which change
+// nothing in the number: past them, 1024 digits already spell more than any double
+// holds. One zero stays of a line of zeros alone.
+void ConsoleLine::drop_leading_zeros(std::string_view& more) noexcept {
+  const std::size_t kept_zeros = std::min(text().find_first_not_of('0'), size_);
+  if (kept_zeros > 0) {
+    std::copy(bytes_.begin() + kept_zeros, bytes_.begin() + size_, bytes_.begin());
+    size_ -= kept_zeros;
+    zeros_dropped_ += kept_zeros;
+  }
+  if (size_ > 0) return;
+  const std::size_t new_zeros = std::min(more.find_first_not_of('0'), more.size());
+  more.remove_prefix(new_zeros);
+  zeros_dropped_ += new_zeros;
+  if (more.empty() && zeros_dropped_ > 0) {
+    bytes_[size_++] = '0';
+    --zeros_dropped_;
+  }
+}
+
+void ConsoleLine::restore_leading_zeros() noexcept {
+  if (zeros_dropped_ == 0) return;
+  const std::size_t zeros = std::min(zeros_dropped_, bytes_.size());
+  const std::size_t moved = std::min(size_, bytes_.size() - zeros);
+  std::copy_backward(bytes_.begin(), bytes_.begin() + moved, bytes_.begin() + zeros + moved);
+  std::fill_n(bytes_.begin(), zeros, '0');
+  size_ = zeros + moved;
+  zeros_dropped_ = 0;
+}
+
+}  // namespace zodiac
