@@ -7,18 +7,24 @@ namespace zodiac {
 namespace {
 
 bool is_digit(char byte) { return static_cast<unsigned char>(byte - '0') < 10; }
+bool is_zero(char byte) { return byte == '0'; }
 
-// Whether `bytes` are all decimal digits. Looks at whole blocks without stopping
-// early, which compilers turn into vector instructions: a line of digits may be
-// gigabytes long, and must pass about as fast as it is read.
-bool all_digits(std::string_view bytes) {
+// How many bytes at the start of `bytes` are `wanted`. Looks at whole blocks without
+// stopping early, which compilers turn into vector instructions: a line of digits
+// may be gigabytes long, and must pass about as fast as it is read.
+template <bool wanted(char)>
+std::size_t run_length(std::string_view bytes) {
   constexpr std::size_t block = 64;
-  for (; bytes.size() >= block; bytes.remove_prefix(block)) {
-    bool other = false;
-    for (std::size_t at = 0; at < block; ++at) other |= !is_digit(bytes[at]);
-    if (other) return false;
+  std::size_t length = 0;
+  for (; bytes.size() - length >= block; length += block) {
+    unsigned char other = 0;
+    for (std::size_t at = 0; at < block; ++at) {
+      other |= static_cast<unsigned char>(!wanted(bytes[length + at]));
+    }
+    if (other != 0) break;
   }
-  return std::all_of(bytes.begin(), bytes.end(), is_digit);
+  while (length < bytes.size() && wanted(bytes[length])) ++length;
+  return length;
 }
 
 }  // namespace
@@ -40,7 +46,8 @@ void ConsoleLine::follow_form(std::string_view more) noexcept {
   if (more.empty()) return;
   if (form_ == Form::Digits) {
     const bool cr_last = more.back() == '\r';
-    if (all_digits(more.substr(0, more.size() - (cr_last ? 1 : 0)))) {
+    const std::size_t digits = more.size() - (cr_last ? 1 : 0);
+    if (run_length<is_digit>(more) == digits) {
       if (cr_last) form_ = Form::DigitsThenCr;
       return;
     }
@@ -53,14 +60,14 @@ void ConsoleLine::follow_form(std::string_view more) noexcept {
 // nothing in the number: past them, 1024 digits already spell more than any double
 // holds. One zero stays of a line of zeros alone.
 void ConsoleLine::drop_leading_zeros(std::string_view& more) noexcept {
-  const std::size_t kept_zeros = std::min(text().find_first_not_of('0'), size_);
+  const std::size_t kept_zeros = run_length<is_zero>(text());
   if (kept_zeros > 0) {
     std::copy(bytes_.begin() + kept_zeros, bytes_.begin() + size_, bytes_.begin());
     size_ -= kept_zeros;
     zeros_dropped_ += kept_zeros;
   }
   if (size_ > 0) return;
-  const std::size_t new_zeros = std::min(more.find_first_not_of('0'), more.size());
+  const std::size_t new_zeros = run_length<is_zero>(more);
   more.remove_prefix(new_zeros);
   zeros_dropped_ += new_zeros;
   if (more.empty() && zeros_dropped_ > 0) {
