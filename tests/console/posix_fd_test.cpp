@@ -94,18 +94,33 @@ std::string in_child(const std::function<std::string()>& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "<child failed>";
 }
 
-// Makes the system call `number` fail with `error` in this process from now on.
-bool refuse_system_call(long number, int error) {
-  sock_filter rules[] = {
+// Makes the system call `number` fail with `error` in this process from now on; only
+// where its first argument is `descriptor`, if one is given.
+bool refuse_system_call(long number, int error, std::optional<int> descriptor = std::nullopt) {
+  const auto refused = static_cast<unsigned>(number);
+  const auto to_allow = static_cast<unsigned char>(descriptor ? 3 : 1);
+  std::vector<sock_filter> rules{
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K,
-               SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refused, 0, to_allow),
   };
-  const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+  if (descriptor) {
+    // The low half of the first argument, on a little-endian machine.
+    rules.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)));
+    rules.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(*descriptor), 0, 1));
+  }
+  rules.push_back(BPF_STMT(BPF_RET | BPF_K,
+                           SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
+  rules.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(rules.size()), rules.data()};
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The descriptor that the next pipe or open call will get.
+int next_descriptor() {
+  const int probe = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+  ::close(probe);
+  return probe;
 }
 
 // The lines that `source` gives until the end, then "|" and what is left in `fd`.
@@ -256,6 +271,8 @@ TEST(FdSource, APipeThatCannotBeLookedIntoIsReadAByteAtATime) {
       {"tee refused", [] { return refuse_system_call(SYS_tee, EINVAL); }},
       {"tee out of memory", [] { return refuse_system_call(SYS_tee, ENOMEM); }},
       {"splice refused", [] { return refuse_system_call(SYS_splice, EINVAL); }},
+      {"the look-ahead pipe cannot be read",
+       [] { return refuse_system_call(SYS_read, EIO, next_descriptor()); }},
       {"no descriptor left for the look-ahead pipe",
        [] {
          const rlimit none_left{3, 3};
