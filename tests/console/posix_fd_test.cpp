@@ -315,7 +315,7 @@ TEST(FdSource, TakesOneLineOfLinesPastedAtATerminal) {
   const Terminal terminal = make_terminal();
   set_canonical(terminal.slave.get(), false);
   write_fully(terminal.master.get(), "to\nbe\nrest\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  wait_until_typed(terminal.slave.get(), 11);
   set_canonical(terminal.slave.get(), true);
   EXPECT_EQ(in_child([&] {
               FdSource source(terminal.slave.get());

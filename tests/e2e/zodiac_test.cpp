@@ -92,7 +92,7 @@ TEST(Zodiac, AnswersPastedAtATerminalAreTakenALineEach) {
   const Terminal terminal = make_terminal();
   set_canonical(terminal.slave.get(), false);
   write_fully(terminal.master.get(), answers);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  wait_until_typed(terminal.slave.get(), answers.size());
   set_canonical(terminal.slave.get(), true);
   ChildProcess zodiac({program}, terminal.slave.get(), terminal.slave.get());
   const std::string expected = transcript(Taurus);

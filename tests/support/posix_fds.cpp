@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace zodiac::test_support {
 namespace {
@@ -73,6 +75,15 @@ void set_canonical(int terminal, bool canonical, unsigned char min_bytes) {
     mode.c_cc[VTIME] = 0;
   }
   check(::tcsetattr(terminal, TCSANOW, &mode) == 0, "tcsetattr");
+}
+
+void wait_until_typed(int terminal, std::size_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int pending = 0;
+  while (::ioctl(terminal, FIONREAD, &pending) == 0 && static_cast<std::size_t>(pending) < size &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 SocketPair make_socket_pair(int type) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,10 @@ Terminal make_terminal();
 // Puts a terminal in canonical mode, or in non-canonical mode where a read waits for
 // `min_bytes` (VMIN, no timer); leaves the rest of its settings as they are.
 void set_canonical(int terminal, bool canonical, unsigned char min_bytes = 1);
+
+// Waits until `terminal` holds at least `size` bytes typed but not yet read, so that
+// a change of its mode comes after them; gives up after a few seconds.
+void wait_until_typed(int terminal, std::size_t size);
 
 // Two connected Unix sockets of `type` (SOCK_STREAM, SOCK_SEQPACKET, SOCK_DGRAM).
 struct SocketPair {
