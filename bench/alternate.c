@@ -15,7 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 static double now_us(void) {
   struct timespec t;
@@ -23,12 +23,12 @@ static double now_us(void) {
   return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
 }
 
-static double run_once(const char *program, const char *input) {
+static double run_once(const char* program, const char* input) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char *argv[] = {(char *)program, NULL};
+  char* argv[] = {(char*)program, NULL};
   const double start = now_us();
   pid_t pid;
   if (posix_spawn(&pid, program, &actions, NULL, argv, environ) != 0) {
@@ -46,12 +46,12 @@ static double run_once(const char *program, const char *input) {
   return elapsed;
 }
 
-static int by_value(const void *a, const void *b) {
-  const double x = *(const double *)a, y = *(const double *)b;
+static int by_value(const void* a, const void* b) {
+  const double x = *(const double*)a, y = *(const double*)b;
   return (x > y) - (x < y);
 }
 
-static void summarise(double *times, int runs, double *median, double *mean) {
+static void summarise(double* times, int runs, double* median, double* mean) {
   qsort(times, (size_t)runs, sizeof *times, by_value);
   *median = times[runs / 2];
   double sum = 0;
@@ -59,7 +59,7 @@ static void summarise(double *times, int runs, double *median, double *mean) {
   *mean = sum / runs;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc != 5) {
     fprintf(stderr, "usage: %s RUNS INPUT PROGRAM_A PROGRAM_B\n", argv[0]);
     return 2;

@@ -13,7 +13,7 @@ static const char text[138];
 static void take_line(void) {
   const ssize_t got = read(0, buffer, sizeof buffer);
   if (got <= 0) return;
-  const char *end = memchr(buffer, '\n', (size_t)got);
+  const char* end = memchr(buffer, '\n', (size_t)got);
   if (end != NULL && end + 1 < buffer + got) lseek(0, end + 1 - (buffer + got), SEEK_CUR);
 }
 

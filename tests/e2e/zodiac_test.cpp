@@ -201,7 +201,7 @@ class GiantLine : public ::testing::Test {
   }
 
   // Runs the program on `input` and checks what it wrote and how much memory it took.
-  void expect_usual_run(int input) {
+  void expect_usual_run(int input) const {
     Capture output;
     const Outcome outcome = run_program({program}, input, output.pipe.write.get(), shared_stderr,
                                         std::chrono::minutes(2));
