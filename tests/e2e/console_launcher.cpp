@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
 
   DWORD mode = 0;
   if (!::GetConsoleMode(input, &mode)) return 255;
-  if (argc == 4 && !::SetConsoleMode(input, mode & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
+  if (argc == 4 &&
+      !::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
     return 255;
   }
 

@@ -107,7 +107,7 @@ std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output) {
 // What the program writes, collected in a temporary file.
 struct Capture {
   Handle file = file_with("");
-  std::string take() {
+  std::string take() const {
     ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
     return read_all(file.get());
   }

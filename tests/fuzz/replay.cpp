@@ -33,15 +33,20 @@ int replay(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   std::vector<std::filesystem::path> files;
-  for (int at = 1; at < argc; ++at) {
-    const std::filesystem::path path(argv[at]);
-    if (std::filesystem::is_directory(path)) {
-      for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        if (entry.is_regular_file()) files.push_back(entry.path());
+  try {
+    for (int at = 1; at < argc; ++at) {
+      const std::filesystem::path path(argv[at]);
+      if (std::filesystem::is_directory(path)) {
+        for (const auto& entry : std::filesystem::directory_iterator(path)) {
+          if (entry.is_regular_file()) files.push_back(entry.path());
+        }
+      } else {
+        files.push_back(path);
       }
-    } else {
-      files.push_back(path);
     }
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
   }
   std::sort(files.begin(), files.end());
   int failures = 0;
