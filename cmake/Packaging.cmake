@@ -51,7 +51,8 @@ set(CPACK_PACKAGE_CONTACT "${ZODIAC_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "zodiac asks for a name, a birth month and a birth day, and
 writes the sun sign that the date falls in, named in Chinese, with a short
-portrait of its character. It writes Simplified Chinese in GBK.")
+portrait of its character. It writes Simplified Chinese in GBK to files
+and pipes, and shows it in UTF-8 at a UTF-8 terminal.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
