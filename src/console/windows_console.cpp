@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/encodings.h"
 #include "console/line_reader.h"
-#include "console/whole_characters.h"
 
 namespace zodiac {
 namespace {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "console/encodings.h"
+
 namespace zodiac::test_support {
 namespace {
 
@@ -105,7 +107,7 @@ std::string readable(std::string_view gbk_text) {
   std::string out = "\"";
   while (!gbk_text.empty()) {
     const auto lead = static_cast<unsigned char>(gbk_text[0]);
-    if (lead >= 0x80 && gbk_text.size() >= 2) {
+    if (is_gbk_lead_byte(gbk_text[0]) && gbk_text.size() >= 2) {
       try {
         out += utf8(gbk_text.substr(0, 2));
         gbk_text.remove_prefix(2);
@@ -123,7 +125,7 @@ std::string readable(std::string_view gbk_text) {
 std::vector<std::string_view> gbk_characters(std::string_view text) {
   std::vector<std::string_view> characters;
   while (!text.empty()) {
-    const std::size_t width = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : 2;
+    const std::size_t width = gbk_character_length(text[0]);
     characters.push_back(text.substr(0, width));
     text.remove_prefix(std::min(width, text.size()));
   }

@@ -1,4 +1,4 @@
-#include "console/whole_characters.h"
+#include "console/encodings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,32 @@
 
 namespace zodiac {
 namespace {
+
+TEST(CharacterLength, GbkLeadBytesRunFrom0x81To0xFE) {
+  const struct {
+    char first;
+    std::size_t length;
+  } cases[] = {
+      {'\0', 1},   {'a', 1},    {'\x7F', 1}, {'\x80', 1},
+      {'\x81', 2}, {'\xB6', 2}, {'\xFE', 2}, {'\xFF', 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(gbk_character_length(c.first), c.length) << int(static_cast<unsigned char>(c.first));
+  }
+}
+
+TEST(CharacterLength, Utf8FirstBytesAnnounceTheirLength) {
+  const struct {
+    char first;
+    std::size_t length;
+  } cases[] = {
+      {'a', 1},    {'\x7F', 1}, {'\x80', 1}, {'\xBF', 1}, {'\xC0', 1}, {'\xC1', 1}, {'\xC2', 2},
+      {'\xDF', 2}, {'\xE0', 3}, {'\xEF', 3}, {'\xF0', 4}, {'\xF4', 4}, {'\xF5', 1}, {'\xFF', 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_character_length(c.first), c.length) << int(static_cast<unsigned char>(c.first));
+  }
+}
 
 TEST(WholeGbkCharacters, CutsOnlyBetweenCharacters) {
   const std::string text =
@@ -31,12 +57,20 @@ TEST(WholeGbkCharacters, ALeadByteAtTheEndIsACharacter) {
   EXPECT_EQ(whole_gbk_characters("\xB6", 2), 1u);
 }
 
+// 0x80 and 0xFF lead no character, so they never hold back the byte after them.
+TEST(WholeGbkCharacters, BytesOutsideTheLeadRangeAreCharactersOfTheirOwn) {
+  EXPECT_EQ(whole_gbk_characters("a\x80\xB6\xB6", 2), 2u);
+  EXPECT_EQ(whole_gbk_characters("a\xFF\xB6\xB6", 2), 2u);
+  EXPECT_EQ(whole_gbk_characters("a\x81\xB6\xB6", 2), 1u);
+}
+
 TEST(WholeUtf16Characters, KeepsBackOnlyAPairWhoseEndIsMissing) {
   EXPECT_EQ(whole_utf16_characters(L""), 0u);
   EXPECT_EQ(whole_utf16_characters(L"ab"), 2u);
   EXPECT_EQ(whole_utf16_characters(std::wstring{L'a', wchar_t(0xD840)}), 1u);
   EXPECT_EQ(whole_utf16_characters(std::wstring{L'a', wchar_t(0xD840), wchar_t(0xDC00)}), 3u);
   EXPECT_EQ(whole_utf16_characters(std::wstring{wchar_t(0xDBFF)}), 0u);
+  EXPECT_EQ(whole_utf16_characters(std::wstring{L'a', wchar_t(0xD800)}), 1u);
   EXPECT_EQ(whole_utf16_characters(std::wstring{wchar_t(0xDC00)}), 1u);
   EXPECT_EQ(whole_utf16_characters(std::wstring{wchar_t(0xD7FF)}), 1u);
 }
