@@ -1,7 +1,7 @@
+#include "console/console_line.h"
+
 #include <algorithm>
 #include <string_view>
-
-#include "console/console.h"
 
 namespace zodiac {
 namespace {

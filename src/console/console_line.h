@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zodiac {
+
+// The longest part of an input line that is kept: more than any name or number
+// that a person types. A longer line is still consumed whole; what lies beyond
+// this many bytes is dropped. Small, because every line held lives on the stack.
+inline constexpr std::size_t max_line_bytes = 1024;
+
+// One line of input without its line end, owned by whoever read it: its first
+// max_line_bytes bytes, but for a line of decimal digits alone (a CR may end it),
+// which keeps its digits from the first that is not zero, so that it still spells
+// its number whatever its length.
+class ConsoleLine {
+ public:
+  std::string_view text() const noexcept { return {bytes_.data(), size_}; }
+
+  // Appends as much of `more` as still fits and drops the rest.
+  void append(std::string_view more) noexcept;
+
+ private:
+  enum class Form { Digits, DigitsThenCr, Other };
+
+  void follow_form(std::string_view more) noexcept;
+  void drop_leading_zeros(std::string_view& more) noexcept;
+  void restore_leading_zeros() noexcept;
+
+  std::array<char, max_line_bytes> bytes_{};
+  std::size_t size_ = 0;
+  Form form_ = Form::Digits;
+  std::size_t zeros_dropped_ = 0;
+};
+
+}  // namespace zodiac
