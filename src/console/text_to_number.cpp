@@ -7,36 +7,72 @@
 #include <span>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/console_line.h"
+#include "console/encodings.h"
 
 namespace zodiac {
 namespace {
 
-#include "console/number_characters.gbk.inc"
+// How one encoding spells the characters that numbers are written with.
+struct NumberCharacters {
+  std::array<std::string_view, 10> fullwidth_digits;
+  std::string_view fullwidth_space;
+  std::array<std::string_view, 10> chinese_digits;
+  std::string_view chinese_zero;
+  std::string_view chinese_ten;
+  std::string_view chinese_twenty;
+  std::string_view chinese_thirty;
+  std::array<std::string_view, 4> date_units;
+};
 
-// A GBK text read a character at a time: one byte for ASCII, two for the rest.
+namespace gbk {
+#include "console/number_characters.gbk.inc"
+}  // namespace gbk
+namespace utf8 {
+#include "console/number_characters.utf8.inc"
+}  // namespace utf8
+
+// An encoding that answers may come in.
+struct Encoding {
+  std::size_t (*character_length)(char first);
+  const NumberCharacters& characters;
+};
+
+constexpr Encoding gbk_encoding{gbk_character_length, gbk::number_characters};
+constexpr Encoding utf8_encoding{utf8_character_length, utf8::number_characters};
+
+// A text read a character at a time in one encoding.
 class Characters {
  public:
-  explicit Characters(std::string_view text) : rest_(text) {}
+  Characters(std::string_view text, const Encoding& encoding) : rest_(text), encoding_(encoding) {}
 
   bool at_end() const { return rest_.empty(); }
   std::string_view next() const {
     if (at_end()) return {};
-    return rest_.substr(0, static_cast<unsigned char>(rest_.front()) < 0x80 ? 1 : 2);
+    return rest_.substr(0, encoding_.character_length(rest_.front()));
   }
   void skip() { rest_.remove_prefix(next().size()); }
+
+  // Skips `word` (whole characters) if the text goes on with it.
+  bool skip(std::string_view word) {
+    if (!rest_.starts_with(word)) return false;
+    rest_.remove_prefix(word.size());
+    return true;
+  }
 
   void skip_spaces() {
     while (!at_end() && is_space(next())) skip();
   }
 
  private:
-  static bool is_space(std::string_view character) {
+  bool is_space(std::string_view character) const {
     return character == " " || character == "\t" || character == "\r" || character == "\n" ||
-           character == "\v" || character == "\f" || character == fullwidth_space;
+           character == "\v" || character == "\f" ||
+           character == encoding_.characters.fullwidth_space;
   }
 
   std::string_view rest_;
+  const Encoding& encoding_;
 };
 
 // Where `character` is in `list`, if it is there.
@@ -55,24 +91,24 @@ struct Digit {
 };
 
 // A digit of a Chinese numeral: a Chinese one or a full-width one.
-std::optional<Digit> digit_of(std::string_view character) {
-  if (character == chinese_zero) return Digit{0, true};
-  if (const auto value = place_in(chinese_digits, character)) return Digit{*value, true};
-  if (const auto value = place_in(fullwidth_digits, character)) return Digit{*value, false};
+std::optional<Digit> digit_of(std::string_view character, const NumberCharacters& spelled) {
+  if (character == spelled.chinese_zero) return Digit{0, true};
+  if (const auto value = place_in(spelled.chinese_digits, character)) return Digit{*value, true};
+  if (const auto value = place_in(spelled.fullwidth_digits, character)) return Digit{*value, false};
   return std::nullopt;
 }
 
 // The tens that 十, 廿 and 卅 stand for.
-std::optional<int> tens_of(std::string_view character) {
-  if (character == chinese_ten) return 1;
-  if (character == chinese_twenty) return 2;
-  if (character == chinese_thirty) return 3;
+std::optional<int> tens_of(std::string_view character, const NumberCharacters& spelled) {
+  if (character == spelled.chinese_ten) return 1;
+  if (character == spelled.chinese_twenty) return 2;
+  if (character == spelled.chinese_thirty) return 3;
   return std::nullopt;
 }
 
 // Adds the units digit (1 to 9) that may follow a ten.
-void read_units_after_ten(Characters& in, int& value) {
-  if (const auto units = digit_of(in.next()); units && units->value != 0) {
+void read_units_after_ten(Characters& in, const NumberCharacters& spelled, int& value) {
+  if (const auto units = digit_of(in.next(), spelled); units && units->value != 0) {
     value += units->value;
     in.skip();
   }
@@ -82,54 +118,72 @@ void read_units_after_ten(Characters& in, int& value) {
 // spaces around it and one unit after it (十二月, 二十五号, 廿五, 〇, ２十五); its
 // digits may be full-width ones, but at least one character must be Chinese.
 // nullopt for any other text.
-std::optional<int> chinese_numeral_value(std::string_view text) {
-  Characters in(text);
+std::optional<int> chinese_numeral_value(std::string_view text, const Encoding& encoding) {
+  const NumberCharacters& spelled = encoding.characters;
+  Characters in(text, encoding);
   in.skip_spaces();
   int value = 0;
   bool chinese = true;
-  if (const auto lead = digit_of(in.next())) {
+  if (const auto lead = digit_of(in.next(), spelled)) {
     in.skip();
     value = lead->value;
     chinese = lead->chinese;
-    if (lead->value != 0 && in.next() == chinese_ten) {  // 二十, 二十五, ２十五
+    if (lead->value != 0 && in.next() == spelled.chinese_ten) {  // 二十, 二十五, ２十五
       in.skip();
       value *= 10;
       chinese = true;
-      read_units_after_ten(in, value);
+      read_units_after_ten(in, spelled, value);
     }
-  } else if (const auto tens = tens_of(in.next())) {  // 十, 十二, 廿五, 卅一
+  } else if (const auto tens = tens_of(in.next(), spelled)) {  // 十, 十二, 廿五, 卅一
     in.skip();
     value = *tens * 10;
-    read_units_after_ten(in, value);
+    read_units_after_ten(in, spelled, value);
   } else {
     return std::nullopt;
   }
   if (!chinese) return std::nullopt;  // Full-width digits alone read as a decimal number.
-  if (place_in(date_units, in.next())) in.skip();
+  for (const std::string_view unit : spelled.date_units) {
+    if (in.skip(unit)) break;
+  }
   in.skip_spaces();
   if (!in.at_end()) return std::nullopt;
   return value;
 }
 
 // Copies `text` into `out` as ASCII, turning full-width digits and spaces into their
-// ASCII forms. Stops at the first other non-ASCII character, which no number holds,
-// or when `out` is full.
-std::string_view to_ascii(std::string_view text, std::span<char> out) {
-  Characters in(text);
+// ASCII forms. Stops at the first other character beyond ASCII, which no number
+// holds, or when `out` is full.
+std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::span<char> out) {
+  const NumberCharacters& spelled = encoding.characters;
+  Characters in(text, encoding);
   std::size_t used = 0;
   for (; !in.at_end() && used < out.size(); in.skip()) {
     const std::string_view character = in.next();
-    if (character.size() == 1) {
+    if (character.size() == 1 && static_cast<unsigned char>(character.front()) < 0x80) {
       out[used++] = character.front();
-    } else if (character == fullwidth_space) {
+    } else if (character == spelled.fullwidth_space) {
       out[used++] = ' ';
-    } else if (const auto digit = place_in(fullwidth_digits, character)) {
+    } else if (const auto digit = place_in(spelled.fullwidth_digits, character)) {
       out[used++] = static_cast<char>('0' + *digit);
     } else {
       break;
     }
   }
   return {out.data(), used};
+}
+
+// The number that `text` spells in `encoding`; nullopt where it spells none.
+std::optional<double> number_in(std::string_view text, const Encoding& encoding) {
+  if (const std::optional<int> value = chinese_numeral_value(text, encoding)) return *value;
+
+  std::array<char, max_line_bytes + 1> buffer;
+  const std::string_view ascii = to_ascii(text, encoding, std::span(buffer).first(max_line_bytes));
+  buffer[ascii.size()] = '\0';
+  // The program never sets a locale, so strtod reads numbers the C locale's way.
+  char* end = nullptr;
+  const double value = std::strtod(buffer.data(), &end);
+  if (end == buffer.data()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -140,13 +194,10 @@ double text_to_number(std::string_view text) {
   ConsoleLine line;
   line.append(text);
   text = line.text();
-  if (const std::optional<int> value = chinese_numeral_value(text)) return *value;
-
-  std::array<char, max_line_bytes + 1> buffer;
-  const std::string_view ascii = to_ascii(text, std::span(buffer).first(max_line_bytes));
-  buffer[ascii.size()] = '\0';
-  // The program never sets a locale, so strtod reads numbers the C locale's way.
-  return std::strtod(buffer.data(), nullptr);
+  // GBK first, so that every answer that was a number before UTF-8 counted still
+  // reads as it did.
+  if (const std::optional<double> value = number_in(text, gbk_encoding)) return *value;
+  return number_in(text, utf8_encoding).value_or(0.0);
 }
 
 }  // namespace zodiac

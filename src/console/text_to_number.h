@@ -4,13 +4,13 @@
 
 namespace zodiac {
 
-// The number that a GBK `text` spells: a Chinese numeral from 0 to 99 when that is
-// the whole text (but for spaces and one unit 月, 日 or 号); otherwise the number
-// it begins with, read as strtod reads it in the C locale, with full-width digits
-// and spaces read as their ASCII forms; 0 when there is none. Reads the text as
-// a ConsoleLine keeps it: decimal digits alone, of any length, give exactly the
-// number they spell (rounded to a double); of any other text, no more than the first
-// max_line_bytes bytes count.
+// The number that an answer `text` spells, read as GBK and, where that spells no
+// number, as UTF-8: a Chinese numeral from 0 to 99 when that is the whole text (but
+// for spaces and one unit 月, 月份, 日 or 号); otherwise the number it begins with,
+// read as strtod reads it in the C locale, with full-width digits and spaces read as
+// their ASCII forms; 0 when there is none. Reads the text as a ConsoleLine keeps it:
+// decimal digits alone, of any length, give exactly the number they spell (rounded to
+// a double); of any other text, no more than the first max_line_bytes bytes count.
 double text_to_number(std::string_view text);
 
 }  // namespace zodiac

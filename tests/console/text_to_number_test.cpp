@@ -191,5 +191,34 @@ TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
   EXPECT_EQ(text_to_number(test_support::gbk("2十5")), 2);  // Read as it always was: 2, then text.
 }
 
+// The same answer, typed at a GBK console or at a UTF-8 terminal, or saved in either
+// encoding, is the same number: a line that spells none in GBK is read as UTF-8.
+TEST(TextToNumber, AnswersReadAlikeInGbkAndInUtf8) {
+  const NumberCase cases[] = {
+      {"十二月", 12}, {"二十五号", 25}, {"２５号", 25}, {"廿五日", 25},  {"卅一", 31},
+      {"〇", 0},      {"零", 0},        {"九十九", 99}, {"１２", 12},    {"　２５　", 25},
+      {"２十五", 25}, {" 三十\r", 30},  {"12月", 12},   {"25th", 25},    {"十二月份", 12},
+      {"12月份", 12}, {"１２月份", 12}, {"十二斤", 0},  {"十二月月", 0}, {"十二月份份", 0},
+      {"二五", 0},    {"百", 0},        {"月份", 0},    {"", 0},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(text_to_number(c.text), c.expected) << "UTF-8 \"" << c.text << '"';
+    EXPECT_EQ(text_to_number(test_support::gbk(c.text)), c.expected) << "GBK \"" << c.text << '"';
+  }
+}
+
+// Bytes that make no UTF-8 character end a number, or are none, as any other text.
+TEST(TextToNumber, Utf8CutShortOrMalformedIsNoCharacter) {
+  expect_numbers({
+      {"\xE5\x8D", 0},              // 十 without its last byte.
+      {"\xE5\x8D\x81\xE4\xBA", 0},  // 十, then 二 without its last byte.
+      {"\xEF\xBC\x92\xEF\xBC", 2},  // ２, then half a full-width digit.
+      {"\xC0\xB2", 0},              // An overlong form of '2'.
+      {"\xEF\xBB\xBF"
+       "4",
+       0},  // A byte order mark ahead of the answer.
+  });
+}
+
 }  // namespace
 }  // namespace zodiac

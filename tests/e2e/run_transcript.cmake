@@ -4,7 +4,9 @@
 # status 0 having written exactly the bytes of CASE.out. FEED says how the input
 # comes: as the file itself (the default); through a pipe that cat fills (pipe); or
 # through a pipe whose writer sends nothing until the program has written its first
-# prompt, so that the program first waits on an empty pipe (late_pipe). EMULATOR,
+# prompt, so that the program first waits on an empty pipe (late_pipe); or, for a
+# Windows program, through cmd's own redirection, as a Windows user types it: cmd
+# /c "zodiac.exe < answers.txt" (cmd). EMULATOR,
 # its words separated by '|', runs a program built for another platform. ICONV, when
 # given, shows a wrong output and the expected one in UTF-8.
 cmake_minimum_required(VERSION 3.25)
@@ -36,8 +38,18 @@ elseif(FEED STREQUAL "late_pipe")
       } | "$@" >"$output"
     ]] sh "${CASE}.in" "${OUTPUT}" ${emulator} "${PROGRAM}"
     RESULT_VARIABLE status)
+elseif(FEED STREQUAL "cmd")
+  # Wine's drive Z: is the root of the Unix file system. The paths hold no spaces,
+  # and cmd /c quotes differently from any other program: none are quoted.
+  string(REPLACE "/" "\\" program "Z:${PROGRAM}")
+  string(REPLACE "/" "\\" answers "Z:${CASE}.in")
+  execute_process(
+    COMMAND ${emulator} cmd /c "${program}" < "${answers}"
+    INPUT_FILE /dev/null
+    OUTPUT_FILE "${OUTPUT}"
+    RESULT_VARIABLE status)
 else()
-  message(FATAL_ERROR "FEED is file, pipe or late_pipe, not ${FEED}")
+  message(FATAL_ERROR "FEED is file, pipe, late_pipe or cmd, not ${FEED}")
 endif()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} fed ${CASE}.in (${FEED}) exited with ${status}")
