@@ -12,9 +12,11 @@ namespace zodiac {
 // (tests/support/scripted_console.cpp); which one a program gets is decided by the
 // library it links, not by anything in the code.
 
-// Writes the bytes of `text` to standard output as they are, in one piece, before
-// returning (to a Windows console, the characters those GBK bytes stand for); a
-// failed write is dropped silently and never stops the program.
+// Writes the GBK `text` to standard output in one piece before returning: its bytes
+// as they are to a file, a pipe, a socket or a GBK terminal; to any other terminal,
+// its UTF-8 form when it is one of the program's texts (text_forms.h); to a Windows
+// console, the characters it stands for. A failed write is dropped silently and never
+// stops the program.
 void console_write(std::string_view text);
 
 // Consumes exactly one line of standard input, the line end included, and returns

@@ -64,7 +64,7 @@ class SignalStorm {
 class ClosingFdSource : public FdSource {
  public:
   using FdSource::FdSource;
-  ~ClosingFdSource() { close_look_ahead_for_tests(); }
+  ~ClosingFdSource() { close_look_ahead(); }
   ClosingFdSource(const ClosingFdSource&) = delete;
   ClosingFdSource& operator=(const ClosingFdSource&) = delete;
 };

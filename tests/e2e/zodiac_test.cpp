@@ -67,19 +67,25 @@ TEST(Zodiac, TheNextReaderGetsWhatFollowsTheFifthLine) {
   }
 }
 
+// The program at a terminal whose locale is `locale`, whatever the test's own.
+std::vector<std::string> in_locale(const std::string& locale) {
+  return {"/usr/bin/env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=" + locale, program};
+}
+
 // Each answer is typed only once its prompt has appeared: a prompt held back in a
 // buffer until the next line would stall this dialogue.
 TEST(Zodiac, AtATerminalEachPromptIsShownBeforeItsAnswerIsAwaited) {
   const Terminal terminal = make_terminal();
-  ChildProcess zodiac({program}, terminal.slave.get(), terminal.slave.get());
-  EXPECT_GBK_EQ(read_until(terminal.master.get(), texts::name_prompt), texts::name_prompt);
-  write_fully(terminal.master.get(), "someone\n");
-  EXPECT_GBK_EQ(read_until(terminal.master.get(), texts::month_prompt), texts::month_prompt);
-  write_fully(terminal.master.get(), "3\n");
-  EXPECT_GBK_EQ(read_until(terminal.master.get(), texts::day_prompt), texts::day_prompt);
-  write_fully(terminal.master.get(), "25\n");
-  const std::string ending = std::string(sign_message(Aries)) + std::string(texts::closing_text);
-  EXPECT_GBK_EQ(read_until(terminal.master.get(), ending), ending);
+  ChildProcess zodiac(in_locale("C.UTF-8"), terminal.slave.get(), terminal.slave.get());
+  for (const auto& [prompt, typed] :
+       {std::pair{texts::name_prompt, "someone\n"}, std::pair{texts::month_prompt, "3\n"},
+        std::pair{texts::day_prompt, "25\n"}}) {
+    EXPECT_EQ(read_until(terminal.master.get(), utf8(prompt)), utf8(prompt));
+    write_fully(terminal.master.get(), typed);
+  }
+  const std::string ending =
+      utf8(std::string(sign_message(Aries)) + std::string(texts::closing_text));
+  EXPECT_EQ(read_until(terminal.master.get(), ending), ending);
   write_fully(terminal.master.get(), "x\ny\nmore\n");
   EXPECT_EQ(zodiac.wait().exit_status, 0);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);
@@ -94,8 +100,8 @@ TEST(Zodiac, AnswersPastedAtATerminalAreTakenALineEach) {
   write_fully(terminal.master.get(), answers);
   wait_until_typed(terminal.slave.get(), answers.size());
   set_canonical(terminal.slave.get(), true);
-  ChildProcess zodiac({program}, terminal.slave.get(), terminal.slave.get());
-  const std::string expected = transcript(Taurus);
+  ChildProcess zodiac(in_locale("C.UTF-8"), terminal.slave.get(), terminal.slave.get());
+  const std::string expected = utf8(transcript(Taurus));
   EXPECT_EQ(read_until(terminal.master.get(), expected, std::chrono::seconds(5)), expected);
   EXPECT_EQ(zodiac.wait(std::chrono::seconds(5)).exit_status, 0);
   EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);

@@ -3,8 +3,7 @@
 #       [-DLINT_SKIPPED=<why not>] -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
 # not: any error or warning fails), unpacks it into a root of its own under
-# WORK, checks that it holds the program (in libexec, behind its launcher in
-# bin), its manual page and its documents, and runs the installed command once
+# WORK, checks that it holds the program, its manual page and its documents, and runs the installed command once
 # on ANSWERS, its output going to a file: it must exit with status 0 having
 # written the bytes of EXPECTED.
 cmake_minimum_required(VERSION 3.25)
@@ -40,7 +39,7 @@ endif()
 
 run(dpkg -x "${packages}" "${WORK}/root")
 
-foreach(installed IN ITEMS usr/bin/zodiac usr/libexec/zodiac/zodiac usr/share/man/man1/zodiac.1.gz
+foreach(installed IN ITEMS usr/bin/zodiac usr/share/man/man1/zodiac.1.gz
                            usr/share/doc/zodiac/README.md usr/share/doc/zodiac/copyright
                            usr/share/doc/zodiac/changelog.gz)
   if(NOT EXISTS "${WORK}/root/${installed}")

@@ -1,23 +1,22 @@
+#include "console/locale_name.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
-#include "console/launcher/launcher.h"
-
-namespace zodiac::launcher {
-
+namespace zodiac {
 namespace {
 
-// `text` up to the first `end`, or all of it; unlike substr, never throws.
+// `text` up to the first `end`, or all of it. Never substr, which may throw: that
+// alone would link in the C++ library's exceptions.
 std::string_view up_to(std::string_view text, char end) {
   return {text.data(), std::min(text.find(end), text.size())};
 }
 
 }  // namespace
 
-bool locale_speaks_gbk(const char* locale) {
+bool locale_speaks_gbk(std::string_view locale) {
   const std::string_view name = up_to(locale, '@');
   const std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) {
@@ -28,7 +27,7 @@ bool locale_speaks_gbk(const char* locale) {
   char folded[16];
   std::size_t length = 0;
   for (const char c : std::string_view(name.data() + dot + 1, name.size() - dot - 1)) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) continue;
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) continue;
     if (length == sizeof folded) return false;
     folded[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
@@ -39,4 +38,4 @@ bool locale_speaks_gbk(const char* locale) {
   return false;
 }
 
-}  // namespace zodiac::launcher
+}  // namespace zodiac

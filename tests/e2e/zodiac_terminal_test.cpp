@@ -1,0 +1,212 @@
+// Runs the built program as a person does, at a terminal: typed into an interactive
+// bash on a pseudo-terminal of its own, with job control, line editing and the
+// terminal's own echo, and read off that terminal's screen.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "consultation/sign_table.h"
+#include "consultation/texts.h"
+#include "support/gbk.h"
+#include "support/interactive_shell.h"
+#include "support/transcript.h"
+
+namespace zodiac {
+namespace {
+
+using enum ZodiacSign;
+using namespace zodiac::test_support;
+
+const std::string program = ZODIAC_EXECUTABLE;
+const std::string transcripts = ZODIAC_TRANSCRIPTS;
+
+std::string program_directory() { return program.substr(0, program.rfind('/')); }
+
+// One thing a person does at the terminal.
+struct Step {
+  enum class Kind {
+    Command,  // Types this once the shell shows its prompt.
+    Answer,   // Types this once a program reads lines (the terminal is canonical).
+    See,      // Waits until the screen shows this.
+  };
+  Kind kind;
+  std::string text;
+};
+
+Step command(std::string keys) { return {Step::Kind::Command, std::move(keys)}; }
+Step answer(std::string keys) { return {Step::Kind::Answer, std::move(keys)}; }
+Step see(std::string text) { return {Step::Kind::See, std::move(text)}; }
+
+// `zodiac` run at the shell's prompt, each answer typed once its prompt shows.
+std::vector<Step> run_answering(std::string month, std::string day) {
+  return {command("zodiac\r"),
+          see(utf8(texts::name_prompt)),  answer("李雷\r"),
+          see(utf8(texts::month_prompt)), answer(month + "\r"),
+          see(utf8(texts::day_prompt)),   answer(day + "\r"),
+          see("!!"),                      answer("\r\r")};
+}
+
+// Waits until the program at the terminal reads lines: until then, what is typed
+// goes to the shell's line editor.
+bool wait_until_canonical(int keyboard) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    termios mode{};
+    if (::tcgetattr(keyboard, &mode) == 0 && (mode.c_lflag & ICANON) != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+struct TerminalCase {
+  std::string_view label;
+  bool iutf8;
+  std::vector<Step> steps;
+  std::optional<ZodiacSign> sign;  // Whose message the screen shows.
+  int status;                      // The exit status the shell reports.
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) {
+  *out << c.label << (c.iutf8 ? "" : ", without IUTF8");
+}
+
+class AtAUtf8Terminal : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
+  const TerminalCase& c = GetParam();
+  InteractiveShell shell({"C.UTF-8", c.iutf8, program_directory()});
+  for (const Step& step : c.steps) {
+    switch (step.kind) {
+      case Step::Kind::Command:
+        ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
+        shell.type(step.text);
+        break;
+      case Step::Kind::Answer:
+        ASSERT_TRUE(wait_until_canonical(shell.keyboard())) << shell.screen();
+        shell.type(step.text);
+        break;
+      case Step::Kind::See:
+        ASSERT_TRUE(shell.wait_for(step.text)) << "not shown: " << step.text << "\n"
+                                               << shell.screen();
+        break;
+    }
+  }
+  ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
+  shell.type("echo \"status=$?\"\r");
+  EXPECT_TRUE(shell.wait_for("status=" + std::to_string(c.status) + "\r\n")) << shell.screen();
+  if (c.sign) {
+    EXPECT_NE(shell.screen().find(utf8(sign_message(*c.sign))), std::string::npos)
+        << shell.screen();
+  }
+}
+
+const std::string typed_month_with_erases = "十二 ab\x17\x7f\x7f";  // Ctrl-W, two erases: 十.
+
+const TerminalCase terminal_cases[] = {
+    {"typed Chinese answers", true, run_answering("十二月", "２５号"),
+     Capricorn, 0},
+    {"answers pasted, the sixth line left for the shell",
+     true,
+     {command("zodiac; read x; echo \"got:$x\"\r"), see(utf8(texts::name_prompt)),
+      answer("李雷\r十二月\r２５号\r\r\rmore\r"), see("got:more")},
+     Capricorn,
+     0},
+    {"Ctrl-W and erase", true,
+     run_answering(typed_month_with_erases, "25"), Scorpio, 0},
+    {"Ctrl-W and erase", false,
+     run_answering(typed_month_with_erases, "25"), Scorpio, 0},
+    {"Ctrl-Z, then fg",
+     false,
+     {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x1a"), see("Stopped"),
+      command("fg\r"), answer("李雷\r"), see(utf8(texts::month_prompt)), answer("十三\x7f二\r"),
+      see(utf8(texts::day_prompt)), answer("25\r"), see("!!"), answer("\r\r")},
+     Capricorn,
+     0},
+    {"started with &, then fg",
+     true,
+     {command("zodiac &\r"), command("fg\r"), answer("李雷\r"),
+      see(utf8(texts::month_prompt)), answer("12\r"), see(utf8(texts::day_prompt)),
+      answer("25\r"), see("!!"), answer("\r\r")},
+     Capricorn,
+     0},
+    {"Ctrl-C", true, {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x03")},
+     std::nullopt, 130},
+};
+
+INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_cases));
+
+// The terminal goes away (its window closed, the ssh connection lost) while the
+// program waits for an answer, where SIGHUP is ignored: the hung-up terminal ends
+// the input, and the program its run.
+TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
+  char status_file[] = "/tmp/zodiac-hang-up-XXXXXX";
+  const int file = ::mkstemp(status_file);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  {
+    InteractiveShell shell({"C.UTF-8", true, program_directory()});
+    shell.type("sh -c \"trap '' HUP; zodiac; echo status=\\$? > " + std::string(status_file) +
+               "\"\r");
+    ASSERT_TRUE(shell.wait_for(utf8(texts::name_prompt))) << shell.screen();
+    shell.hang_up();
+    std::string said;
+    for (int tries = 0; tries < 1000 && said.empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ifstream in(status_file);
+      std::getline(in, said);
+    }
+    EXPECT_EQ(said, "status=0");
+  }
+  ::unlink(status_file);
+}
+
+// Answers from a pipe or a file, while the dialogue shows at the terminal.
+TEST(AtAUtf8Terminal, AnswersFromAPipeOrAFileShowInUtf8) {
+  InteractiveShell shell({"C.UTF-8", true, program_directory()});
+  shell.type("printf '李雷\\n十二月\\n２５号\\n\\n\\nmore\\n' | (zodiac; cat)\r");
+  EXPECT_TRUE(shell.wait_for(utf8(sign_message(Capricorn)))) << shell.screen();
+  EXPECT_TRUE(shell.wait_for("!!more\r\n")) << shell.screen();
+  // The GBK answers of a transcript: the same sign as when the output goes to a pipe.
+  ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt));
+  shell.type("zodiac < " + transcripts + "/leo.in\r");
+  EXPECT_TRUE(shell.wait_for(utf8(sign_message(Leo)))) << shell.screen();
+}
+
+// Hexadecimal, as od writes it on one line: the bytes themselves, through the terminal.
+std::string hex(std::string_view bytes) {
+  std::ostringstream out;
+  for (const char byte : bytes) {
+    constexpr char digits[] = "0123456789abcdef";
+    const auto value = static_cast<unsigned char>(byte);
+    out << digits[value >> 4] << digits[value & 15];
+  }
+  return out.str();
+}
+
+TEST(AtAUtf8Terminal, OutputToAPipeStaysGbk) {
+  InteractiveShell shell({"C.UTF-8", true, program_directory()});
+  shell.type("zodiac < " + transcripts + "/taurus.in | od -An -v -tx1 | tr -d ' \\n'; echo\r");
+  EXPECT_TRUE(shell.wait_for(hex(transcript(Taurus)) + "\r\n")) << shell.screen();
+}
+
+// A GBK terminal is shown the GBK bytes, its driver turning each LF into CR LF.
+TEST(AtAGbkTerminal, TheDialogueShowsInGbk) {
+  for (const std::string locale : {"zh_CN.GBK", "zh_CN.GB18030", "zh_CN"}) {
+    InteractiveShell shell({locale, true, program_directory()});
+    shell.type("zodiac < " + transcripts + "/taurus.in\r");
+    std::string shown = transcript(Taurus);
+    shown.replace(shown.find('\n'), 1, "\r\n");
+    EXPECT_TRUE(shell.wait_for(shown)) << locale;
+  }
+}
+
+}  // namespace
+}  // namespace zodiac
