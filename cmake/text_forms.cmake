@@ -1,11 +1,11 @@
 # cmake -DGBK=<a.gbk.inc|b.gbk.inc...> -DUTF8=<a.utf8.inc|b.utf8.inc...> -DOUTPUT=<file>
 #       -P text_forms.cmake
-# Writes OUTPUT as the rows of a table of every string literal of the fragments, one
-# row per literal: {"<its GBK form>", "<its UTF-8 form>"},. GBK and UTF8 name the same
+# Writes OUTPUT as the rows of a table of every text of the fragments, one row per
+# text: {"<its GBK form>", "<its UTF-8 form>"},. GBK and UTF8 name the same
 # fragments, in the same order, as encode_fragment.cmake wrote them: plain ASCII, so
 # their literals are found by their quotes, and the n-th literal of one encoding is
-# the n-th of the other. Each text of a fragment must be one literal, with no
-# concatenation.
+# the n-th of the other. Literals with nothing but white space between them are one
+# text, as the compiler joins them; no comment may stand inside a text.
 cmake_minimum_required(VERSION 3.25)
 
 # The string literals of the fragments named by `files`, with ';' written as its
@@ -17,7 +17,8 @@ function(literals_of files result)
     file(READ "${file}" content)
     string(REPLACE ";" "\\073" content "${content}")
     # A comment is matched whole, so that quotes in it start no literal.
-    string(REGEX MATCHALL "//[^\n]*|\"([^\"\\\\]|\\\\.)*\"" tokens "${content}")
+    set(literal "\"([^\"\\\\]|\\\\.)*\"")
+    string(REGEX MATCHALL "//[^\n]*|${literal}([ \t\r\n]*${literal})*" tokens "${content}")
     foreach(token IN LISTS tokens)
       if(token MATCHES "^\"")
         list(APPEND found "${token}")

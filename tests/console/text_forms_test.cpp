@@ -9,6 +9,7 @@
 #include "consultation/sign_table.h"
 #include "consultation/texts.h"
 #include "support/gbk.h"
+#include "usage.h"
 
 namespace zodiac {
 namespace {
@@ -17,7 +18,7 @@ using test_support::utf8;
 
 std::vector<std::string_view> every_text() {
   std::vector<std::string_view> all{texts::name_prompt, texts::month_prompt, texts::day_prompt,
-                                    texts::closing_text};
+                                    texts::closing_text, usage::help_text};
   for (std::size_t sign = 0; sign < sign_count; ++sign) {
     all.push_back(sign_message(static_cast<ZodiacSign>(sign)));
   }

@@ -15,6 +15,7 @@
 #include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/transcript.h"
+#include "usage.h"
 
 namespace zodiac {
 namespace {
@@ -99,6 +100,12 @@ class EitherWay : public ::testing::TestWithParam<Start> {};
 TEST_P(EitherWay, AtAUtf8TerminalTheDialogueShowsInUtf8) {
   EXPECT_EQ(output_of(command(GetParam(), "C.UTF-8"), true, "李雷\n十二月\n２５号\n\n\n"),
             utf8(transcript(Capricorn)));
+}
+
+TEST_P(EitherWay, AtAUtf8TerminalHelpShowsInUtf8) {
+  std::vector<std::string> zodiac = command(GetParam(), "C.UTF-8");
+  zodiac.push_back("--help");
+  EXPECT_EQ(output_of(zodiac, true, ""), utf8(usage::help_text));
 }
 
 TEST_P(EitherWay, OutputToAPipeStaysGbk) {

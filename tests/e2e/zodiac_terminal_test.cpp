@@ -48,11 +48,11 @@ Step see(std::string text) { return {Step::Kind::See, std::move(text)}; }
 
 // `zodiac` run at the shell's prompt, each answer typed once its prompt shows.
 std::vector<Step> run_answering(std::string month, std::string day) {
-  return {command("zodiac\r"),
-          see(utf8(texts::name_prompt)),  answer("李雷\r"),
-          see(utf8(texts::month_prompt)), answer(month + "\r"),
-          see(utf8(texts::day_prompt)),   answer(day + "\r"),
-          see("!!"),                      answer("\r\r")};
+  return {command("zodiac\r"),  see(utf8(texts::name_prompt)),
+          answer("李雷\r"),     see(utf8(texts::month_prompt)),
+          answer(month + "\r"), see(utf8(texts::day_prompt)),
+          answer(day + "\r"),   see("!!"),
+          answer("\r\r")};
 }
 
 // Waits until the program at the terminal reads lines: until then, what is typed
@@ -111,18 +111,15 @@ TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
 const std::string typed_month_with_erases = "十二 ab\x17\x7f\x7f";  // Ctrl-W, two erases: 十.
 
 const TerminalCase terminal_cases[] = {
-    {"typed Chinese answers", true, run_answering("十二月", "２５号"),
-     Capricorn, 0},
+    {"typed Chinese answers", true, run_answering("十二月", "２５号"), Capricorn, 0},
     {"answers pasted, the sixth line left for the shell",
      true,
      {command("zodiac; read x; echo \"got:$x\"\r"), see(utf8(texts::name_prompt)),
       answer("李雷\r十二月\r２５号\r\r\rmore\r"), see("got:more")},
      Capricorn,
      0},
-    {"Ctrl-W and erase", true,
-     run_answering(typed_month_with_erases, "25"), Scorpio, 0},
-    {"Ctrl-W and erase", false,
-     run_answering(typed_month_with_erases, "25"), Scorpio, 0},
+    {"Ctrl-W and erase", true, run_answering(typed_month_with_erases, "25"), Scorpio, 0},
+    {"Ctrl-W and erase", false, run_answering(typed_month_with_erases, "25"), Scorpio, 0},
     {"Ctrl-Z, then fg",
      false,
      {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x1a"), see("Stopped"),
@@ -132,13 +129,15 @@ const TerminalCase terminal_cases[] = {
      0},
     {"started with &, then fg",
      true,
-     {command("zodiac &\r"), command("fg\r"), answer("李雷\r"),
-      see(utf8(texts::month_prompt)), answer("12\r"), see(utf8(texts::day_prompt)),
-      answer("25\r"), see("!!"), answer("\r\r")},
+     {command("zodiac &\r"), command("fg\r"), answer("李雷\r"), see(utf8(texts::month_prompt)),
+      answer("12\r"), see(utf8(texts::day_prompt)), answer("25\r"), see("!!"), answer("\r\r")},
      Capricorn,
      0},
-    {"Ctrl-C", true, {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x03")},
-     std::nullopt, 130},
+    {"Ctrl-C",
+     true,
+     {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x03")},
+     std::nullopt,
+     130},
 };
 
 INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_cases));

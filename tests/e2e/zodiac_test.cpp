@@ -17,6 +17,7 @@
 #include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/transcript.h"
+#include "usage.h"
 
 namespace zodiac {
 namespace {
@@ -152,6 +153,40 @@ TEST(Zodiac, ALineOfDigitsOfAnyLengthIsItsNumber) {
     Capture output;
     EXPECT_EQ(run_program({program}, fd.get(), output.pipe.write.get()).exit_status, 0);
     EXPECT_EQ(output.take(), transcript(Aries)) << (from_pipe ? "pipe" : "file");
+  }
+}
+
+// --help and --version answer and end, reading nothing; the first of them counts.
+TEST(Zodiac, AnswersHelpAndVersionWithoutReadingAnything) {
+  const std::string help(usage::help_text);
+  const std::string version = std::string("zodiac ") + ZODIAC_VERSION + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, help},
+      {{"--version"}, version},
+      {{"--version", "--help"}, version},
+      {{"other", "--help"}, help},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const Fd input = pipe_with(answers);
+    Capture output;
+    EXPECT_EQ(run_program(command, input.get(), output.pipe.write.get()).exit_status, 0);
+    EXPECT_GBK_EQ(output.take(), c.output) << c.arguments.front();
+    EXPECT_EQ(read_available(input.get()), answers) << c.arguments.front();
+  }
+}
+
+TEST(Zodiac, AnyOtherArgumentIsIgnored) {
+  for (const std::string argument : {"-h", "--helpful", "-V", "help", ""}) {
+    const Fd input = pipe_with(answers);
+    Capture output;
+    EXPECT_EQ(run_program({program, argument}, input.get(), output.pipe.write.get()).exit_status,
+              0);
+    EXPECT_GBK_EQ(output.take(), transcript(Taurus)) << argument;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/gbk.h"
 #include "support/transcript.h"
+#include "usage.h"
 
 namespace zodiac {
 namespace {
@@ -79,7 +80,7 @@ long long position_of(HANDLE file) {
 
 // Runs zodiac.exe with the given standard handles; its exit code, or nullopt if it
 // did not end within half a minute.
-std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output) {
+std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view arguments = {}) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -88,7 +89,7 @@ std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output) {
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
   std::string path = program_path();
-  std::string command_line = "\"" + path + "\"";
+  std::string command_line = "\"" + path + "\"" + std::string(arguments);
   if (!::CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &process)) {
     return std::nullopt;
@@ -159,6 +160,24 @@ TEST(ZodiacExe, UnwritableOutputChangesNothingElse) {
     EXPECT_EQ(run_zodiac(input.get(), output), 0u);
     EXPECT_EQ(position_of(input.get()),
               static_cast<long long>(answers.size() - after_five_lines.size()));
+  }
+}
+
+// --help and --version answer and end, reading nothing; any other argument is ignored.
+TEST(ZodiacExe, AnswersHelpAndVersionAndIgnoresOtherArguments) {
+  const struct {
+    std::string_view arguments;
+    std::string output;
+  } cases[] = {
+      {" --help", std::string(usage::help_text)},
+      {" --version", std::string("zodiac ") + ZODIAC_VERSION + "\n"},
+      {" /?", transcript(Taurus)},
+  };
+  for (const auto& c : cases) {
+    const Handle input = file_with(answers);
+    Capture output;
+    EXPECT_EQ(run_zodiac(input.get(), output.file.get(), c.arguments), 0u) << c.arguments;
+    EXPECT_GBK_EQ(output.take(), c.output) << c.arguments;
   }
 }
 

@@ -18,9 +18,9 @@ namespace zodiac::test_support {
 class InteractiveShell {
  public:
   struct Settings {
-    std::string locale;              // LANG; LC_ALL and LC_CTYPE are unset.
-    bool iutf8 = true;               // Whether erase takes back whole UTF-8 characters.
-    std::string program_directory;   // Searched first for commands.
+    std::string locale;             // LANG; LC_ALL and LC_CTYPE are unset.
+    bool iutf8 = true;              // Whether erase takes back whole UTF-8 characters.
+    std::string program_directory;  // Searched first for commands.
   };
 
   explicit InteractiveShell(const Settings& settings);
