@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/console_read.h"
 #include "console/encodings.h"
 #include "console/line_reader.h"
 
@@ -25,6 +26,24 @@ constexpr wchar_t end_of_input_key = 0x1A;  // Ctrl+Z, at the start of a line.
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// Set once Ctrl+C or Ctrl+Break has reached the program.
+HANDLE interrupt_seen = nullptr;
+
+BOOL WINAPI note_interrupt(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::SetEvent(interrupt_seen);
+  return FALSE;  // The system's own handler then ends the process, as any console program's.
+}
+
+// Ctrl+C cut a read short, and the control handler, in a thread of its own, is about
+// to end the process: it does so here, before the dialogue writes anything more.
+// Where Ctrl+C is ignored (a parent may ask for that), no handler runs, and the read
+// is made again.
+void await_interrupt() {
+  if (::WaitForSingleObject(interrupt_seen, 2000) == WAIT_OBJECT_0) {
+    ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  }
 }
 
 // Standard input as a line_reader Source. The end of input is final.
@@ -69,6 +88,8 @@ StandardInput::Kind StandardInput::classify() {
   DWORD mode = 0;
   if (::GetConsoleMode(handle_, &mode)) {
     line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
+    interrupt_seen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
     return Kind::Console;
   }
   switch (::GetFileType(handle_)) {
@@ -102,18 +123,27 @@ std::size_t StandardInput::read_some(std::size_t size) {
 //   marks a line's end, so one character is read at a time and that CR ends the
 //   line, as CR LF does in line input mode.
 // A high surrogate at the end of a read waits for its low half, so each character
-// is converted whole; a character that GBK lacks becomes '?'.
+// is converted whole; a character that GBK lacks becomes '?'. A read that Ctrl+C cut
+// short ends the program (await_interrupt), never the input.
 std::size_t StandardInput::read_console() {
   for (;;) {
     std::size_t units = 0;
     if (held_surrogate_ != 0) wide_[units++] = held_surrogate_;
-    held_surrogate_ = 0;
     const std::size_t room = line_input_ ? wide_.size() - 1 - units : 1;
     DWORD got = 0;
-    if (!::ReadConsoleW(handle_, wide_.data() + units, static_cast<DWORD>(room), &got, nullptr) ||
-        got == 0) {
-      return 0;  // Failed, or cut short by Ctrl+C.
+    const bool succeeded =
+        ::ReadConsoleW(handle_, wide_.data() + units, static_cast<DWORD>(room), &got, nullptr) != 0;
+    const bool aborted = !succeeded && ::GetLastError() == ERROR_OPERATION_ABORTED;
+    switch (judge_console_read(succeeded, got, aborted)) {
+      case ConsoleRead::Ended:
+        return 0;
+      case ConsoleRead::Interrupted:
+        await_interrupt();
+        continue;
+      case ConsoleRead::Characters:
+        break;
     }
+    held_surrogate_ = 0;
     units += got;
     if (at_line_start_ && wide_[0] == end_of_input_key) return 0;
     std::size_t whole = whole_utf16_characters({wide_.data(), units});
