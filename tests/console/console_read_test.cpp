@@ -17,9 +17,9 @@ TEST(JudgeConsoleRead, CtrlCIsNeverTheEndOfInput) {
     bool aborted;
     ConsoleRead judged;
   } cases[] = {
-      {true, 1, false, ConsoleRead::Characters},   {true, 510, false, ConsoleRead::Characters},
-      {true, 0, false, ConsoleRead::Interrupted},  {false, 0, true, ConsoleRead::Interrupted},
-      {false, 0, false, ConsoleRead::Ended},       {false, 3, false, ConsoleRead::Ended},
+      {true, 1, false, ConsoleRead::Characters},  {true, 510, false, ConsoleRead::Characters},
+      {true, 0, false, ConsoleRead::Interrupted}, {false, 0, true, ConsoleRead::Interrupted},
+      {false, 0, false, ConsoleRead::Ended},      {false, 3, false, ConsoleRead::Ended},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(judge_console_read(c.succeeded, c.characters, c.aborted), c.judged)
