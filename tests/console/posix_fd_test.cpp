@@ -2,17 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -22,43 +19,14 @@
 #include <vector>
 
 #include "console/line_reader.h"
+#include "support/gbk.h"
 #include "support/posix_fds.h"
+#include "support/posix_harness.h"
 
 namespace zodiac::posix {
 namespace {
 
 using namespace zodiac::test_support;
-
-// While it lives, interrupts the process every millisecond with a signal whose
-// handler does not restart system calls, so a blocked read or write fails with EINTR.
-class SignalStorm {
- public:
-  SignalStorm() {
-    struct sigaction interrupt {};
-    interrupt.sa_handler = [](int) {};
-    ::sigaction(SIGALRM, &interrupt, &previous_);
-    const itimerval every_millisecond{{0, 1000}, {0, 1000}};
-    ::setitimer(ITIMER_REAL, &every_millisecond, nullptr);
-  }
-  ~SignalStorm() {
-    const itimerval stop{};
-    ::setitimer(ITIMER_REAL, &stop, nullptr);
-    ::sigaction(SIGALRM, &previous_, nullptr);
-  }
-  SignalStorm(const SignalStorm&) = delete;
-  SignalStorm& operator=(const SignalStorm&) = delete;
-
-  // Keeps the signals off a helper thread, so that they reach the thread under test.
-  static void spare_this_thread() {
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-  }
-
- private:
-  struct sigaction previous_ {};
-};
 
 // A source that closes what it opens, which the console itself leaves to the exit.
 class ClosingFdSource : public FdSource {
@@ -75,54 +43,6 @@ std::optional<std::string> next_line(FdSource& source) {
   return std::string(line->text());
 }
 
-// Runs `body` in a forked child, whose changes to the process (a seccomp filter, a
-// lower descriptor limit, closed standard streams) stay there, and returns what it
-// gave; "<child failed>" if the child did not get to the end, or hung.
-std::string in_child(const std::function<std::string()>& body) {
-  Pipe result = make_pipe();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(10);
-    const std::string said = body();
-    write_fully(result.write.get(), said);
-    ::_exit(0);
-  }
-  result.write.reset();
-  const std::string said = read_available(result.read.get(), -1);  // Until the child ends.
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "<child failed>";
-}
-
-// Makes the system call `number` fail with `error` in this process from now on; only
-// where its first argument is `descriptor`, if one is given.
-bool refuse_system_call(long number, int error, std::optional<int> descriptor = std::nullopt) {
-  const auto refused = static_cast<unsigned>(number);
-  const auto to_allow = static_cast<unsigned char>(descriptor ? 3 : 1);
-  std::vector<sock_filter> rules{
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, refused, 0, to_allow),
-  };
-  if (descriptor) {
-    // The low half of the first argument, on a little-endian machine.
-    rules.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args)));
-    rules.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(*descriptor), 0, 1));
-  }
-  rules.push_back(BPF_STMT(BPF_RET | BPF_K,
-                           SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
-  rules.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-  const sock_fprog program{static_cast<unsigned short>(rules.size()), rules.data()};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-// The descriptor that the next pipe or open call will get.
-int next_descriptor() {
-  const int probe = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
-  ::close(probe);
-  return probe;
-}
-
 // The lines that `source` gives until the end, then "|" and what is left in `fd`.
 std::string lines_then_rest(FdSource& source, int fd, int lines) {
   std::string seen;
@@ -134,42 +54,126 @@ std::string lines_then_rest(FdSource& source, int fd, int lines) {
   return seen + "|" + read_available(fd, 50);
 }
 
-TEST(FdSource, TakesExactlyOneLineOfAFile) {
-  const Fd file = file_with("one\ntwo\nthree");
-  ClosingFdSource source(file.get());
-  EXPECT_EQ(next_line(source), "one");
-  EXPECT_EQ(offset_of(file.get()), 4);
-  EXPECT_EQ(next_line(source), "two");
-  EXPECT_EQ(offset_of(file.get()), 8);
-  EXPECT_EQ(next_line(source), "three");
-  EXPECT_EQ(next_line(source), std::nullopt);
+// One kind of input, holding `content` and ended where the kind can end: `with_input`
+// makes it, hands the descriptor to read to `read`, and gives what that gave.
+struct InputKindCase {
+  const char* name;
+  InputKind kind;
+  // The longest line the kind is given whole: a terminal's line editor keeps 4095
+  // bytes of a line, a record socket's records are taken whole up to 64 KiB; the
+  // others have no limit, and get several times what one look ahead shows.
+  std::size_t long_line;
+  std::function<std::string(std::string_view content, const std::function<std::string(int)>& read)>
+      with_input;
+};
+
+// Writes `content` to `fd` from a thread of its own, as a writer at the other end
+// would, while the test reads; then ends it with `end`.
+std::string fed_by_writer(int fd, std::string_view content, const std::function<void()>& end,
+                          int read_fd, const std::function<std::string(int)>& read) {
+  std::thread writer([&] {
+    write_fully(fd, content);
+    end();
+  });
+  std::string seen = read(read_fd);
+  writer.join();
+  return seen;
 }
 
-TEST(FdSource, ConsumesALongLineOfAFileWholeAndKeepsItsStart) {
-  const std::string line(200'000, 'x');
-  const Fd file = file_with(line + "\nnext\n");
-  ClosingFdSource source(file.get());
-  EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
-  EXPECT_EQ(offset_of(file.get()), static_cast<long>(line.size() + 1));
-  EXPECT_EQ(next_line(source), "next");
+std::string from_terminal(bool canonical, std::string_view content,
+                          const std::function<std::string(int)>& read) {
+  Terminal terminal = make_terminal();
+  set_canonical(terminal.slave.get(), canonical);
+  return fed_by_writer(
+      terminal.master.get(), content, [] {}, terminal.slave.get(), read);
 }
 
-TEST(FdSource, LeavesTheRestOfAPipeUnread) {
-  const Fd pipe = pipe_with("one\ntwo\n");
-  ClosingFdSource source(pipe.get());
-  EXPECT_EQ(next_line(source), "one");
-  EXPECT_EQ(read_available(pipe.get()), "two\n");
+const InputKindCase input_kinds[] = {
+    {"file", InputKind::Seekable, 200'000,
+     [](std::string_view content, const auto& read) {
+       const Fd file = file_with(content);
+       return read(file.get());
+     }},
+    {"pipe", InputKind::Pipe, (300 << 10) + 7,
+     [](std::string_view content, const auto& read) {
+       Pipe pipe = make_pipe();
+       return fed_by_writer(
+           pipe.write.get(), content, [&] { pipe.write.reset(); }, pipe.read.get(), read);
+     }},
+    {"stream socket", InputKind::StreamSocket, 1 << 20,
+     [](std::string_view content, const auto& read) {
+       SocketPair sockets = make_socket_pair(SOCK_STREAM);
+       return fed_by_writer(
+           sockets.theirs.get(), content, [&] { ::shutdown(sockets.theirs.get(), SHUT_WR); },
+           sockets.ours.get(), read);
+     }},
+    {"record socket, a record a line", InputKind::RecordSocket, 60 << 10,
+     [](std::string_view content, const auto& read) {
+       SocketPair sockets = make_socket_pair(SOCK_SEQPACKET);
+       std::thread writer([&] {
+         for (std::string_view rest = content; !rest.empty();) {
+           const std::size_t end = rest.find('\n') + 1;
+           write_fully(sockets.theirs.get(), rest.substr(0, end));
+           rest.remove_prefix(end);
+         }
+         sockets.theirs.reset();
+       });
+       std::string seen = read(sockets.ours.get());
+       writer.join();
+       return seen;
+     }},
+    {"terminal, canonical", InputKind::Terminal, 4000,
+     [](std::string_view content, const auto& read) { return from_terminal(true, content, read); }},
+    {"terminal, not canonical", InputKind::Terminal, 4000,
+     [](std::string_view content, const auto& read) {
+       return from_terminal(false, content, read);
+     }},
+    {"pty master", InputKind::Terminal, 4000,
+     [](std::string_view content, const auto& read) {
+       const Terminal terminal = make_terminal();
+       return fed_by_writer(
+           terminal.slave.get(), content, [] {}, terminal.master.get(), read);
+     }},
+};
+
+class EveryInputKind : public ::testing::TestWithParam<InputKindCase> {
+ protected:
+  // Reads `lines` lines of `content` from an input of this kind, in a child of its
+  // own, then what the next reader finds: "line,line,|rest", and the kind it saw.
+  std::string read_lines(std::string_view content, int lines) const {
+    return in_child([&] {
+      return GetParam().with_input(content, [&](int fd) {
+        ClosingFdSource source(fd);
+        std::string seen = lines_then_rest(source, fd, lines);
+        if (source.kind() != GetParam().kind) seen += " (another kind)";
+        return seen;
+      });
+    });
+  }
+};
+
+void PrintTo(const InputKindCase& c, std::ostream* out) { *out << c.name; }
+
+TEST_P(EveryInputKind, TakesFiveLinesAndLeavesTheRestToTheNextReader) {
+  EXPECT_EQ(read_lines("one\ntwo\nthree\nfour\nfive\nrest\n", 5),
+            "one,two,three,four,five,|rest\n");
 }
 
-TEST(FdSource, LeavesTheRestOfATerminalUnread) {
-  const Terminal terminal = make_terminal();
-  write_fully(terminal.master.get(), "one\ntwo\n");
-  EXPECT_EQ(in_child([&] {
-              FdSource source(terminal.slave.get());
-              return lines_then_rest(source, terminal.slave.get(), 1);
-            }),
-            "one,|two\n");
+TEST_P(EveryInputKind, ReadsALongLineWholeAndKeepsItsStart) {
+  const std::string line(GetParam().long_line, 'x');
+  EXPECT_EQ(read_lines(line + "\nnext\nrest\n", 2),
+            line.substr(0, max_line_bytes) + ",next,|rest\n");
 }
+
+std::string kind_name(const ::testing::TestParamInfo<InputKindCase>& kind) {
+  std::string name = kind.param.name;
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FdSource, EveryInputKind, ::testing::ValuesIn(input_kinds), kind_name);
 
 TEST(FdSource, EndOfInputAtATerminalIsFinal) {
   const Terminal terminal = make_terminal();
@@ -218,21 +222,6 @@ TEST(FdSource, FindsLineEndsInAPipeFedByteByByte) {
   writer.join();
   pipe.write.reset();
   EXPECT_EQ(read_available(pipe.read.get()), "three\n");
-}
-
-// Several times what a pipe holds and what one peek shows, ending inside a peek.
-TEST(FdSource, ConsumesALongLineOfAPipeWholeAndKeepsItsStart) {
-  Pipe pipe = make_pipe();
-  const std::string line((300 << 10) + 7, 'p');
-  std::thread writer([&] {
-    write_fully(pipe.write.get(), line + "\nnext\nrest\n");
-    pipe.write.reset();
-  });
-  ClosingFdSource source(pipe.read.get());
-  EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
-  EXPECT_EQ(next_line(source), "next");
-  writer.join();
-  EXPECT_EQ(read_available(pipe.read.get()), "rest\n");
 }
 
 TEST(FdSource, WaitsForANonBlockingPipe) {
@@ -324,28 +313,6 @@ TEST(FdSource, TakesOneLineOfLinesPastedAtATerminal) {
             "to,be,|rest\n");
 }
 
-TEST(FdSource, TakesOneLineOfANonCanonicalTerminal) {
-  const Terminal terminal = make_terminal();
-  set_canonical(terminal.slave.get(), false);
-  write_fully(terminal.master.get(), "to\nbe\nrest\n");
-  EXPECT_EQ(in_child([&] {
-              FdSource source(terminal.slave.get());
-              return lines_then_rest(source, terminal.slave.get(), 2);
-            }),
-            "to,be,|rest\n");
-}
-
-// The master side of a pty reads what is written to the slave.
-TEST(FdSource, TakesOneLineOfAPtyMaster) {
-  const Terminal terminal = make_terminal();
-  write_fully(terminal.slave.get(), "to\nbe\nrest\n");
-  EXPECT_EQ(in_child([&] {
-              FdSource source(terminal.master.get());
-              return lines_then_rest(source, terminal.master.get(), 2);
-            }),
-            "to,be,|rest\n");
-}
-
 // With VMIN 0 a read returns no byte while nothing is typed; that is no end of input.
 TEST(FdSource, WaitsAtATerminalThatReturnsNoByteUntilSomethingIsTyped) {
   const Terminal terminal = make_terminal();
@@ -363,6 +330,50 @@ TEST(FdSource, WaitsAtATerminalThatReturnsNoByteUntilSomethingIsTyped) {
             "late,|");
 }
 
+bool has_iutf8(int terminal) {
+  termios mode{};
+  return ::tcgetattr(terminal, &mode) == 0 && (mode.c_iflag & IUTF8) != 0;
+}
+
+// At a terminal that shows UTF-8, one erase takes back the whole of 二 from 十二 while
+// a line is read, whether or not the terminal had IUTF8; after, it has it as before.
+// Elsewhere the terminal is left as it is, and an erase takes back a byte.
+TEST(FdSource, AtAUtf8TerminalAnEraseTakesBackAWholeCharacter) {
+  const struct {
+    bool had_iutf8;
+    bool shows_utf8;
+    std::string line;
+  } cases[] = {
+      {false, true, "十"},
+      {true, true, "十"},
+      {false, false, "十\xE4\xBA"},
+  };
+  for (const auto& c : cases) {
+    const Terminal terminal = make_terminal();
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &mode), 0);
+    mode.c_iflag = c.had_iutf8 ? (mode.c_iflag | IUTF8) : (mode.c_iflag & ~tcflag_t{IUTF8});
+    ASSERT_EQ(::tcsetattr(terminal.slave.get(), TCSANOW, &mode), 0);
+    const std::string seen = in_child([&] {
+      std::thread typist([&] {
+        // The erase is applied as it is typed: only once the reader has set the flag.
+        for (int tries = 0; c.shows_utf8 && !has_iutf8(terminal.master.get()) && tries < 5000;
+             ++tries) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        write_fully(terminal.master.get(), "十二\x7f\n");
+      });
+      FdSource source(terminal.slave.get());
+      if (c.shows_utf8) source.erase_whole_utf8_characters();
+      const std::optional<std::string> line = next_line(source);
+      typist.join();
+      return line.value_or("<end>");
+    });
+    EXPECT_EQ(seen, c.line) << c.had_iutf8 << c.shows_utf8;
+    EXPECT_EQ(has_iutf8(terminal.slave.get()), c.had_iutf8) << c.had_iutf8 << c.shows_utf8;
+  }
+}
+
 TEST(FdSource, AHungUpTerminalIsTheEndOfInput) {
   for (const int min_bytes : {0, 1}) {
     const std::string seen = in_child([&] {
@@ -374,29 +385,6 @@ TEST(FdSource, AHungUpTerminalIsTheEndOfInput) {
     });
     EXPECT_EQ(seen, "<end>,<end>,|") << "VMIN " << min_bytes;
   }
-}
-
-TEST(FdSource, TakesOneLineOfAStreamSocket) {
-  SocketPair sockets = make_socket_pair(SOCK_STREAM);
-  write_fully(sockets.theirs.get(), "to\nbe\nrest\n");
-  ::shutdown(sockets.theirs.get(), SHUT_WR);
-  ClosingFdSource source(sockets.ours.get());
-  EXPECT_EQ(lines_then_rest(source, sockets.ours.get(), 2), "to,be,|rest\n");
-  EXPECT_EQ(source.kind(), InputKind::StreamSocket);
-}
-
-TEST(FdSource, ConsumesALongLineOfAStreamSocketWholeAndKeepsItsStart) {
-  SocketPair sockets = make_socket_pair(SOCK_STREAM);
-  const std::string line(1 << 20, 's');
-  std::thread writer([&] {
-    write_fully(sockets.theirs.get(), line + "\nnext\nrest\n");
-    ::shutdown(sockets.theirs.get(), SHUT_WR);
-  });
-  ClosingFdSource source(sockets.ours.get());
-  EXPECT_EQ(next_line(source), line.substr(0, max_line_bytes));
-  EXPECT_EQ(next_line(source), "next");
-  writer.join();
-  EXPECT_EQ(read_available(sockets.ours.get()), "rest\n");
 }
 
 // A record cannot be taken in part: what follows a line end in it is kept for the
