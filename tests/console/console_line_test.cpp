@@ -1,0 +1,62 @@
+#include "console/console_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zodiac {
+namespace {
+
+// What a line keeps of `input`, appended in pieces of `piece` bytes, as reads cut it.
+std::string kept(std::string_view input, std::size_t piece) {
+  ConsoleLine line;
+  for (std::size_t at = 0; at < input.size(); at += piece) line.append(input.substr(at, piece));
+  return std::string(line.text());
+}
+
+TEST(ConsoleLine, KeepsALineOfExactlyTheLimitWhole) {
+  const std::string longest(max_line_bytes, 'k');
+  EXPECT_EQ(kept(longest, 100), longest);
+}
+
+TEST(ConsoleLine, KeepsTheFirst1024BytesOfALongerLine) {
+  EXPECT_EQ(kept(std::string(3000, 'k'), 100), std::string(1024, 'k'));
+  EXPECT_EQ(kept(std::string(3000, 'k'), 3000), std::string(1024, 'k'));
+}
+
+// A line of digits alone keeps what spells its number, however long the line, and
+// any other line exactly its first bytes, however long its leading zeros.
+TEST(ConsoleLine, KeepsTheDigitsThatCountOfALongLineOfDigits) {
+  const std::string zeros(1030, '0');
+  const struct {
+    std::string line;
+    std::string kept;
+  } cases[] = {
+      {zeros + "3", "3"},
+      {zeros + "3\r", "3\r"},
+      {zeros + zeros, "0"},
+      {zeros + "12" + zeros, std::string("12").append(max_line_bytes - 2, '0')},
+      {std::string(1000, '0') + "25" + std::string(100, '0'), std::string("25").append(100, '0')},
+      {std::string(1000, '0') + "25" + std::string(100, '7') + "x",
+       std::string(1000, '0') + "25" + std::string(22, '7')},
+      {zeros + "3x", zeros.substr(0, max_line_bytes)},
+      {zeros + "3\r4", zeros.substr(0, max_line_bytes)},
+      {"7" + zeros, std::string("7").append(max_line_bytes - 1, '0')},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, c.line.size()}) {
+      EXPECT_EQ(kept(c.line, piece), c.kept) << c.line.size() << " bytes, pieces of " << piece;
+    }
+  }
+}
+
+TEST(ConsoleLine, KeepsEveryByteValue) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte.push_back(static_cast<char>(byte));
+  EXPECT_EQ(kept(every_byte, 7), every_byte);
+}
+
+}  // namespace
+}  // namespace zodiac
