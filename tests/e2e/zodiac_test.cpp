@@ -217,6 +217,26 @@ TEST(Zodiac, UnreadableInputIsTheEndOfInput) {
   }
 }
 
+// Output that shares a non-blocking pipe, nearly full, whose reader drains it only
+// later: each text waits for room, and the whole dialogue arrives.
+TEST(Zodiac, WaitsForRoomInANonBlockingOutputPipe) {
+  Pipe output = make_pipe();
+  ASSERT_EQ(::fcntl(output.write.get(), F_SETFL, O_NONBLOCK), 0);
+  const std::string filler((64 << 10) - 100, '.');
+  write_fully(output.write.get(), filler);
+  std::string drained;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    drained = read_available(output.read.get(), 2000);
+  });
+  const Fd input = file_with(answers);
+  EXPECT_EQ(run_program({program}, input.get(), output.write.get()).exit_status, 0);
+  output.write.reset();
+  reader.join();
+  ASSERT_GE(drained.size(), filler.size());
+  EXPECT_GBK_EQ(std::string_view(drained).substr(filler.size()), transcript(Taurus));
+}
+
 TEST(Zodiac, UnwritableOutputChangesNothingElse) {
   const Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
   Pipe broken = make_pipe();
