@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -122,9 +123,11 @@ const TerminalCase terminal_cases[] = {
     {"Ctrl-W and erase", false, run_answering(typed_month_with_erases, "25"), Scorpio, 0},
     {"Ctrl-Z, then fg",
      false,
-     {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x1a"), see("Stopped"),
-      command("fg\r"), answer("李雷\r"), see(utf8(texts::month_prompt)), answer("十三\x7f二\r"),
-      see(utf8(texts::day_prompt)), answer("25\r"), see("!!"), answer("\r\r")},
+     // Stopped while it waits for the month, whose erase must still take back 三.
+     {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("李雷\r"),
+      see(utf8(texts::month_prompt)), answer("\x1a"), see("Stopped"), command("fg\r"),
+      answer("十三\x7f二\r"), see(utf8(texts::day_prompt)), answer("25\r"), see("!!"),
+      answer("\r\r")},
      Capricorn,
      0},
     {"started with &, then fg",
@@ -140,7 +143,15 @@ const TerminalCase terminal_cases[] = {
      130},
 };
 
-INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_cases));
+std::string case_name(const ::testing::TestParamInfo<TerminalCase>& c) {
+  std::string name = std::string(c.param.label) + (c.param.iutf8 ? "" : " without IUTF8");
+  for (char& character : name) {
+    if (std::isalnum(static_cast<unsigned char>(character)) == 0) character = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_cases), case_name);
 
 // The terminal goes away (its window closed, the ssh connection lost) while the
 // program waits for an answer, where SIGHUP is ignored: the hung-up terminal ends
