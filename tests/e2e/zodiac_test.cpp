@@ -92,6 +92,34 @@ TEST(Zodiac, AtATerminalEachPromptIsShownBeforeItsAnswerIsAwaited) {
   EXPECT_EQ(read_available(terminal.slave.get(), 100), after_five_lines);
 }
 
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty names the
+// terminal's character set: GBK where it says so, UTF-8 anywhere else.
+TEST(Zodiac, AtATerminalTheLocaleChoosesTheEncoding) {
+  const struct {
+    std::vector<std::string> environment;
+    bool gbk;
+  } cases[] = {
+      {{"LANG=zh_CN.GBK"}, true},
+      {{"LANG=C.UTF-8"}, false},
+      {{}, false},
+      {{"LC_ALL=zh_CN.GBK", "LC_CTYPE=C.UTF-8", "LANG=C.UTF-8"}, true},
+      {{"LC_ALL=C.UTF-8", "LC_CTYPE=zh_CN.GBK"}, false},
+      {{"LC_CTYPE=zh_CN.GB18030", "LANG=C.UTF-8"}, true},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=zh_CN"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command{"/usr/bin/env", "-i"};
+    command.insert(command.end(), c.environment.begin(), c.environment.end());
+    command.push_back(program);
+    const Terminal terminal = make_terminal();
+    const Fd input = file_with(answers);
+    EXPECT_EQ(run_program(command, input.get(), terminal.slave.get()).exit_status, 0);
+    const std::string shown = read_available(terminal.master.get(), 100);
+    const std::string expected = c.gbk ? transcript(Taurus) : utf8(transcript(Taurus));
+    EXPECT_EQ(shown, expected) << ::testing::PrintToString(c.environment);
+  }
+}
+
 // Pasted at a shell prompt together with the command: the shell's line editor holds
 // the terminal non-canonical while the lines arrive, then makes it canonical again to
 // run the program, which finds them all pending at once.
