@@ -80,8 +80,8 @@ bool set_mode(int terminal, const termios& mode) {
 // Has a terminal in canonical mode take back a whole UTF-8 character per erase
 // (IUTF8) where it would take back a byte: otherwise erasing a Chinese character
 // would leave some of its bytes in the line, and the screen would no longer show
-// what the line holds. True when it set the flag, which clear_whole_character_erase clears
-// again; the rest of the mode is left as whoever shares the terminal sets it.
+// what the line holds. True when it set the flag, which clear_whole_character_erase
+// clears again; the rest of the mode stays as whoever shares the terminal sets it.
 bool set_whole_character_erase(int terminal) {
   termios mode{};
   if (::tcgetattr(terminal, &mode) != 0) return false;
@@ -208,7 +208,11 @@ std::size_t FdSource::read_from_terminal() {
     // thread is cancelled: that alone would link in the C++ library's exceptions.
     const bool whole_characters = utf8_terminal_ && set_whole_character_erase(fd_);
     const ssize_t got = ::read(fd_, buffer_.data(), 1);
-    if (whole_characters) clear_whole_character_erase(fd_);
+    if (whole_characters) {
+      const int read_error = errno;
+      clear_whole_character_erase(fd_);
+      errno = read_error;
+    }
     if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0) {
       if (worth_retrying(fd_, POLLIN)) continue;
