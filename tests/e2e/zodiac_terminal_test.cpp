@@ -48,7 +48,7 @@ Step answer(std::string keys) { return {Step::Kind::Answer, std::move(keys)}; }
 Step see(std::string text) { return {Step::Kind::See, std::move(text)}; }
 
 // `zodiac` run at the shell's prompt, each answer typed once its prompt shows.
-std::vector<Step> run_answering(std::string month, std::string day) {
+std::vector<Step> run_answering(const std::string& month, const std::string& day) {
   return {command("zodiac\r"),  see(utf8(texts::name_prompt)),
           answer("李雷\r"),     see(utf8(texts::month_prompt)),
           answer(month + "\r"), see(utf8(texts::day_prompt)),

@@ -43,6 +43,7 @@ InteractiveShell::InteractiveShell(const Settings& settings) {
       "INPUTRC=/dev/null",
   };
   std::vector<char*> env;
+  env.reserve(environment.size() + 1);
   for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
   env.push_back(nullptr);
   char bash[] = "/bin/bash";
