@@ -10,6 +10,37 @@ else()
     $<$<BOOL:${ZODIAC_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
+# Hardening: what Debian's dpkg-buildflags gives every package (hardening=+all), for
+# every target, so that the shipped program holds its lines in stack buffers behind
+# a canary, cannot jump its stack past the guard page, lands indirect branches only
+# on marked targets, has the libc calls whose sizes are known checked, and keeps its
+# relocations read-only once loaded. Position independence is the compilers' own
+# default on Debian, as dpkg-buildflags assumes, and -static-pie's below. Checking
+# the stack and the string functions is ASan's job in the sanitizer build: fortified
+# calls would bypass its interceptors. _FORTIFY_SOURCE needs the optimiser.
+set(zodiac_fortify "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(zodiac_options INTERFACE -fstack-clash-protection)
+  # Intel's CET: x86 only.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
+    target_compile_options(zodiac_options INTERFACE -fcf-protection)
+  endif()
+  if(NOT ZODIAC_SANITIZE)
+    target_compile_options(zodiac_options INTERFACE -fstack-protector-strong ${zodiac_fortify})
+  endif()
+  target_link_options(zodiac_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+elseif(MINGW)
+  # Windows probes large frames itself (___chkstk_ms) and has no use for the
+  # ELF-only flags; a stack canary is what MSVC gives every program (/GS). MinGW's
+  # canary and fortified functions live in GCC's libssp, linked statically like
+  # the rest (its guard comes from advapi32's CryptGenRandom). The linker
+  # defaults to ASLR, high-entropy addresses and DEP; they are asked for so that
+  # an older one does not leave them out.
+  target_compile_options(zodiac_options INTERFACE -fstack-protector-strong ${zodiac_fortify})
+  target_link_libraries(zodiac_options INTERFACE ssp)
+  target_link_options(zodiac_options INTERFACE LINKER:--dynamicbase,--high-entropy-va,--nxcompat)
+endif()
+
 # Static linking. A statically linked program loads no library when it starts,
 # which is most of what a run of a small dynamically linked C++ program costs; it
 # is linked position-independent where the toolchain allows it, so that its

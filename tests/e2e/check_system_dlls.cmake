@@ -1,7 +1,8 @@
 # cmake -DOBJDUMP=<objdump> -DPROGRAM=<program.exe> -P check_system_dlls.cmake
 # Checks that a Windows program imports only DLLs that every Windows has.
 cmake_minimum_required(VERSION 3.25)
-set(system_dlls kernel32.dll msvcrt.dll)
+# advapi32 gives the stack protector's canary (GCC's libssp) its random value.
+set(system_dlls kernel32.dll msvcrt.dll advapi32.dll)
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")

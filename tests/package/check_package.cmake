@@ -1,12 +1,17 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
 #       -DANSWERS=<input> -DEXPECTED=<output> -DLINTIAN=<lintian>
-#       [-DLINT_SKIPPED=<why not>] -P check_package.cmake
+#       [-DLINT_SKIPPED=<why not>]
+#       [-DREADELF=<readelf> -DCOMPILE_COMMANDS=<compile_commands.json>]
+#       -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
 # not: any error or warning fails), unpacks it into a root of its own under
 # WORK, checks that it holds the program, its manual page and its documents, and runs the installed command once
 # on ANSWERS, its output going to a file: it must exit with status 0 having
-# written the bytes of EXPECTED.
+# written the bytes of EXPECTED. Given COMPILE_COMMANDS, the build's compilation
+# database, it also checks the hardening of the shipped binaries and of every
+# compiled file (hardening.cmake).
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/hardening.cmake")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
@@ -46,6 +51,11 @@ foreach(installed IN ITEMS usr/bin/zodiac usr/share/man/man1/zodiac.1.gz
     message(FATAL_ERROR "the package does not install /${installed}")
   endif()
 endforeach()
+
+if(COMPILE_COMMANDS)
+  check_hardened_binaries("${READELF}" "${WORK}/root")
+  check_hardened_compiles("${READELF}" "${COMPILE_COMMANDS}")
+endif()
 
 execute_process(
   COMMAND "${WORK}/root/usr/bin/zodiac"
