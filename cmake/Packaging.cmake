@@ -64,6 +64,15 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/normalise_deb.cmak
 set(CPACK_ZODIAC_AR "${CMAKE_AR}")
 set(CPACK_ZODIAC_SOURCE_DATE_EPOCH "${ZODIAC_SOURCE_DATE_EPOCH}")
 set(CPACK_ZODIAC_OBJCOPY "${CMAKE_OBJCOPY}")
+# The sources of what the static program embeds, which cpack's Debian generator
+# cannot write: normalise_deb.cmake adds them to the package's control file.
+include(cmake/BuiltUsing.cmake)
+zodiac_built_using(CPACK_ZODIAC_BUILT_USING)
+if(CPACK_ZODIAC_BUILT_USING)
+  find_program(ZODIAC_TAR tar REQUIRED)
+  set(CPACK_ZODIAC_TAR "${ZODIAC_TAR}")
+  set(CPACK_ZODIAC_GZIP "${ZODIAC_GZIP}")
+endif()
 
 # Debian
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -62,6 +62,11 @@ function(zodiac_link_statically target)
   else()
     target_link_options(${target} PRIVATE -static)
   endif()
+  # The link map beside it says which libraries' members the program embeds: the
+  # Debian package names their sources (cmake/BuiltUsing.cmake), its test reads it.
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE "LINKER:-Map=$<TARGET_FILE:${target}>.map")
+  endif()
 endfunction()
 
 # Every Windows program of the build, tests included, needs no DLL beside the

@@ -2,6 +2,7 @@
 #       -DANSWERS=<input> -DEXPECTED=<output> -DLINTIAN=<lintian>
 #       [-DLINT_SKIPPED=<why not>]
 #       [-DREADELF=<readelf> -DCOMPILE_COMMANDS=<compile_commands.json>]
+#       [-DLINK_MAP=<the program's link map>]
 #       -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
 # not: any error or warning fails), unpacks it into a root of its own under
@@ -9,8 +10,11 @@
 # on ANSWERS, its output going to a file: it must exit with status 0 having
 # written the bytes of EXPECTED. Given COMPILE_COMMANDS, the build's compilation
 # database, it also checks the hardening of the shipped binaries and of every
-# compiled file (hardening.cmake).
+# compiled file (hardening.cmake). Given LINK_MAP, that of a program linked
+# statically, it checks that the package's Built-Using field names the sources of
+# what the program embeds, and its copyright file their licences (built_using.cmake).
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/built_using.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/hardening.cmake")
 
 function(run)
@@ -55,6 +59,9 @@ endforeach()
 if(COMPILE_COMMANDS)
   check_hardened_binaries("${READELF}" "${WORK}/root")
   check_hardened_compiles("${READELF}" "${COMPILE_COMMANDS}")
+endif()
+if(LINK_MAP)
+  check_built_using("${packages}" "${LINK_MAP}" "${WORK}/root/usr/share/doc/zodiac/copyright")
 endif()
 
 execute_process(
