@@ -39,10 +39,18 @@ else()
   string(REPLACE "\n" "\n " ZODIAC_LICENSE_TEXT " ${ZODIAC_LICENSE_TEXT}")
   configure_file(packaging/debian/copyright.in "${PROJECT_BINARY_DIR}/copyright" @ONLY)
 
-  install(FILES README.md "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
-          DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  # Any install gets the documents, LICENSE among them. The files that only a
+  # Debian package needs are the component `debian`, which a plain `cmake
+  # --install` leaves out; the .deb takes them in and leaves out LICENSE (the
+  # component `licence`), whose text its copyright file carries: lintian wants
+  # no second licence file in /usr/share/doc.
+  install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+  install(FILES LICENSE DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT licence)
+  install(FILES "${PROJECT_BINARY_DIR}/copyright" "${PROJECT_BINARY_DIR}/changelog.gz"
+          DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES packaging/debian/lintian-overrides
-          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME zodiac)
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME zodiac
+          COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME zodiac)
@@ -131,5 +139,10 @@ if(WIN32)
   endif()
 else()
   set(CPACK_GENERATOR DEB)
+  # One package of the files without a component of their own (CMake's
+  # "Unspecified") and of Debian's.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENTS_ALL Unspecified debian)
 endif()
 include(CPack)

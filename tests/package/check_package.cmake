@@ -6,7 +6,8 @@
 #       -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
 # not: any error or warning fails), unpacks it into a root of its own under
-# WORK, checks that it holds the program, its manual page and its documents, and runs the installed command once
+# WORK, checks that it holds exactly the program, its manual page, its documents
+# and its lintian overrides, and runs the installed command once
 # on ANSWERS, its output going to a file: it must exit with status 0 having
 # written the bytes of EXPECTED. Given COMPILE_COMMANDS, the build's compilation
 # database, it also checks the hardening of the shipped binaries and of every
@@ -16,6 +17,7 @@
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/built_using.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/hardening.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/installed_files.cmake")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
@@ -48,13 +50,14 @@ endif()
 
 run(dpkg -x "${packages}" "${WORK}/root")
 
-foreach(installed IN ITEMS usr/bin/zodiac usr/share/man/man1/zodiac.1.gz
-                           usr/share/doc/zodiac/README.md usr/share/doc/zodiac/copyright
-                           usr/share/doc/zodiac/changelog.gz)
-  if(NOT EXISTS "${WORK}/root/${installed}")
-    message(FATAL_ERROR "the package does not install /${installed}")
-  endif()
-endforeach()
+# The copyright file stands in for LICENSE.
+check_installed_files("${WORK}/root"
+  usr/bin/zodiac
+  usr/share/man/man1/zodiac.1.gz
+  usr/share/doc/zodiac/README.md
+  usr/share/doc/zodiac/copyright
+  usr/share/doc/zodiac/changelog.gz
+  usr/share/lintian/overrides/zodiac)
 
 if(COMPILE_COMMANDS)
   check_hardened_binaries("${READELF}" "${WORK}/root")
