@@ -72,6 +72,14 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/normalise_deb.cmak
 set(CPACK_ZODIAC_AR "${CMAKE_AR}")
 set(CPACK_ZODIAC_SOURCE_DATE_EPOCH "${ZODIAC_SOURCE_DATE_EPOCH}")
 set(CPACK_ZODIAC_OBJCOPY "${CMAKE_OBJCOPY}")
+# The source release, zodiac-<version>.tar.xz (the package_source target): the
+# files that git tracks (packaging/stage_sources.cmake), dated like the build's
+# outputs, so that a build of the unpacked tree, where there is no git, takes
+# the same date from them (cmake/Reproducible.cmake).
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
+set(CPACK_ZODIAC_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_ZODIAC_GIT "${GIT_EXECUTABLE}")
 # The sources of what the static program embeds, which cpack's Debian generator
 # cannot write: normalise_deb.cmake adds them to the package's control file.
 include(cmake/BuiltUsing.cmake)
