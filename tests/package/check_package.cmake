@@ -2,7 +2,7 @@
 #       -DANSWERS=<input> -DEXPECTED=<output> -DLINTIAN=<lintian>
 #       [-DLINT_SKIPPED=<why not>]
 #       [-DREADELF=<readelf> -DCOMPILE_COMMANDS=<compile_commands.json>]
-#       [-DLINK_MAP=<the program's link map>]
+#       [-DLINK_MAP=<the program's link map>] [-DSYSTEM_INSTALL=<ON|OFF>]
 #       -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
 # not: any error or warning fails), unpacks it into a root of its own under
@@ -14,10 +14,14 @@
 # compiled file (hardening.cmake). Given LINK_MAP, that of a program linked
 # statically, it checks that the package's Built-Using field names the sources of
 # what the program embeds, and its copyright file their licences (built_using.cmake).
+# Given SYSTEM_INSTALL, as root, where it is ON or the environment's CI is true, it
+# installs the package on this machine with dpkg, runs `zodiac` from PATH on
+# ANSWERS and purges it again (system_install.cmake).
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/built_using.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/hardening.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/installed_files.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/system_install.cmake")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
@@ -74,3 +78,15 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "the installed zodiac exited with ${status}")
 endif()
 run("${CMAKE_COMMAND}" -E compare_files "${WORK}/output" "${EXPECTED}")
+
+if(DEFINED SYSTEM_INSTALL)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(SYSTEM_INSTALL AND NOT uid STREQUAL "0")
+    message(FATAL_ERROR "ZODIAC_TEST_SYSTEM_INSTALL asks to install the package, which needs root")
+  elseif(SYSTEM_INSTALL OR ("$ENV{CI}" STREQUAL "true" AND uid STREQUAL "0"))
+    check_system_install("${packages}" "${ANSWERS}" "${EXPECTED}" "${WORK}/output_from_path")
+  else()
+    message(STATUS "The package is not installed for real: only as root, where CI is true "
+                   "or ZODIAC_TEST_SYSTEM_INSTALL is ON")
+  endif()
+endif()
