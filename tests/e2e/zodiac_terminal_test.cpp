@@ -36,7 +36,8 @@ std::string program_directory() { return program.substr(0, program.rfind('/')); 
 struct Step {
   enum class Kind {
     Command,  // Types this once the shell shows its prompt.
-    Answer,   // Types this once a program reads lines (the terminal is canonical).
+    Answer,   // Types this once a program reads a line (wait_until_read).
+    Keys,     // Types this at once.
     See,      // Waits until the screen shows this.
   };
   Kind kind;
@@ -45,6 +46,7 @@ struct Step {
 
 Step command(std::string keys) { return {Step::Kind::Command, std::move(keys)}; }
 Step answer(std::string keys) { return {Step::Kind::Answer, std::move(keys)}; }
+Step keys(std::string keys) { return {Step::Kind::Keys, std::move(keys)}; }
 Step see(std::string text) { return {Step::Kind::See, std::move(text)}; }
 
 // `zodiac` run at the shell's prompt, each answer typed once its prompt shows.
@@ -56,12 +58,17 @@ std::vector<Step> run_answering(const std::string& month, const std::string& day
           answer("\r\r")};
 }
 
-// Waits until the program at the terminal reads lines: until then, what is typed
-// goes to the shell's line editor.
-bool wait_until_canonical(int keyboard) {
+// Waits until the program at the terminal reads a line: the terminal is canonical
+// and has IUTF8, which the program sets while it reads where the terminal lacks it.
+// Until then, what is typed goes to the shell's line editor, or is edited as bytes;
+// a person is never that quick, but a test is.
+bool wait_until_read(int keyboard) {
   for (int tries = 0; tries < 2000; ++tries) {
     termios mode{};
-    if (::tcgetattr(keyboard, &mode) == 0 && (mode.c_lflag & ICANON) != 0) return true;
+    if (::tcgetattr(keyboard, &mode) == 0 && (mode.c_lflag & ICANON) != 0 &&
+        (mode.c_iflag & IUTF8) != 0) {
+      return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -91,7 +98,10 @@ TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
         shell.type(step.text);
         break;
       case Step::Kind::Answer:
-        ASSERT_TRUE(wait_until_canonical(shell.keyboard())) << shell.screen();
+        ASSERT_TRUE(wait_until_read(shell.keyboard())) << shell.screen();
+        shell.type(step.text);
+        break;
+      case Step::Kind::Keys:
         shell.type(step.text);
         break;
       case Step::Kind::See:
@@ -132,8 +142,13 @@ const TerminalCase terminal_cases[] = {
      0},
     {"started with &, then fg",
      true,
-     {command("zodiac &\r"), command("fg\r"), answer("李雷\r"), see(utf8(texts::month_prompt)),
-      answer("12\r"), see(utf8(texts::day_prompt)), answer("25\r"), see("!!"), answer("\r\r")},
+     // With set -b the shell says at once that the job has stopped at its first read,
+     // as it says at its next prompt to a person, who is never quick enough to see
+     // the difference: fg before the shell knows would find a job it thinks runs. It
+     // shows no new prompt after saying so.
+     {command("set -b\r"), command("zodiac &\r"), see("Stopped"), keys("fg\r"), answer("李雷\r"),
+      see(utf8(texts::month_prompt)), answer("12\r"), see(utf8(texts::day_prompt)), answer("25\r"),
+      see("!!"), answer("\r\r")},
      Capricorn,
      0},
     {"Ctrl-C",
