@@ -11,6 +11,7 @@ set(zodiac_vendor "The zodiac developers")
 if(WIN32)
   # A Windows user opens the folder: the documents sit beside bin\.
   install(FILES README.md LICENSE DESTINATION .)
+  add_subdirectory(packaging/windows)
 else()
   # The manual page, compressed as Debian wants it: gzip -9n stores no name or time.
   configure_file(doc/zodiac.1.in "${PROJECT_BINARY_DIR}/zodiac.1" @ONLY)

@@ -1,0 +1,161 @@
+#include "path_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zodiac::installer {
+namespace {
+
+const std::wstring folder = L"C:\\Apps\\zodiac\\bin";
+
+// A system PATH as Windows and the usual tools leave it, with references,
+// a trailing backslash and an empty entry.
+const std::wstring typical =
+    L"%SystemRoot%\\system32;%SystemRoot%;%SystemRoot%\\System32\\Wbem;"
+    L"C:\\Program Files\\Git\\cmd;;C:\\Program Files\\nodejs\\;C:\\Python312\\Scripts";
+
+// Distinct entries joined by ';', `length` characters in all.
+std::wstring path_of_length(std::size_t length) {
+  std::wstring path;
+  for (int i = 0; path.size() + 40 < length; ++i) {
+    path += L"C:\\Tools\\package-" + std::to_wstring(i) + L"\\bin;";
+  }
+  path += L"C:\\Tools\\last";
+  path.resize(std::max(path.size(), length), L'x');
+  return path;
+}
+
+struct NamesCase {
+  std::wstring entry;
+  bool names;
+};
+
+TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseTrailingBackslashesOrQuotes) {
+  const std::vector<NamesCase> cases = {
+      {folder, true},
+      {L"c:\\apps\\ZODIAC\\Bin", true},
+      {folder + L"\\", true},
+      {folder + L"\\\\", true},
+      {L"\"" + folder + L"\"", true},
+      {L"\"" + folder + L"\\\"", true},
+      {L"C:\\Apps\\zodiac\\bin2", false},
+      {L"C:\\Apps\\zodiac", false},
+      {L"C:\\Apps\\zodiac\\bin\\x", false},
+      {L"\"" + folder, false},
+      {L"", false},
+  };
+  for (const NamesCase& c : cases) {
+    EXPECT_EQ(names_folder(c.entry, folder), c.names) << testing::PrintToString(c.entry);
+  }
+}
+
+TEST(PathEntry, CaseIsIgnoredBeyondAscii) {
+  EXPECT_TRUE(
+      names_folder(L"C:\\Programme\\\u00C4rger\\\u0416", L"c:\\programme\\\u00E4rger\\\u0436"));
+  EXPECT_FALSE(names_folder(L"C:\\\u00C4", L"C:\\A"));
+}
+
+TEST(PathEntry, OnlyAFolderWithoutSeparatorsOrQuotesIsAnEntry) {
+  EXPECT_TRUE(is_plain_folder(folder));
+  EXPECT_TRUE(is_plain_folder(L"C:\\Program Files (x86)\\zodiac 1.0\\bin"));
+  EXPECT_FALSE(is_plain_folder(L""));
+  EXPECT_FALSE(is_plain_folder(L"C:\\a;b\\bin"));
+  EXPECT_FALSE(is_plain_folder(L"\"C:\\Apps\\zodiac\\bin\""));
+}
+
+struct EditCase {
+  std::wstring before;
+  std::wstring after;
+};
+
+TEST(PathEntry, AddingAppendsTheFolderAsTheValueSeparatesItsEntries) {
+  const std::vector<EditCase> cases = {
+      {L"", folder},
+      {L"C:\\a", L"C:\\a;" + folder},
+      {L"C:\\a;", L"C:\\a;" + folder + L";"},
+      {L";", L";" + folder + L";"},
+      {L"C:\\a;;C:\\b", L"C:\\a;;C:\\b;" + folder},
+      {typical, typical + L";" + folder},
+  };
+  for (const EditCase& c : cases) {
+    EXPECT_EQ(with_entry(c.before, folder), c.after) << testing::PrintToString(c.before);
+  }
+}
+
+TEST(PathEntry, AddingAFolderThatAnEntryNamesChangesNothing) {
+  const std::vector<std::wstring> paths = {folder, L"C:\\a;C:\\APPS\\Zodiac\\BIN\\;C:\\b",
+                                           L"\"" + folder + L"\";C:\\a",
+                                           typical + L";" + folder + L";"};
+  for (const std::wstring& path : paths) {
+    EXPECT_EQ(with_entry(path, folder), std::nullopt) << testing::PrintToString(path);
+  }
+}
+
+TEST(PathEntry, RemovingTakesTheLastEntryNamingTheFolderAndOneSeparator) {
+  const std::vector<EditCase> cases = {
+      {folder, L""},
+      {L"C:\\a;" + folder, L"C:\\a"},
+      {L"C:\\a;" + folder + L";", L"C:\\a;"},
+      {folder + L";C:\\a", L"C:\\a"},
+      {L"C:\\a;" + folder + L";C:\\b", L"C:\\a;C:\\b"},
+      {L"C:\\a;c:\\apps\\ZODIAC\\bin\\;C:\\b", L"C:\\a;C:\\b"},
+      {L"C:\\a;;" + folder + L";;C:\\b", L"C:\\a;;;C:\\b"},
+      {folder + L";C:\\a;" + folder, folder + L";C:\\a"},
+      {L";" + folder, L""},
+      {typical + L";" + folder, typical},
+  };
+  for (const EditCase& c : cases) {
+    EXPECT_EQ(without_entry(c.before, folder), c.after) << testing::PrintToString(c.before);
+  }
+}
+
+TEST(PathEntry, RemovingAFolderThatNoEntryNamesChangesNothing) {
+  const std::vector<std::wstring> paths = {
+      L"", L";;", typical, L"C:\\Apps\\zodiac\\bin2;C:\\Apps\\zodiac;" + folder + L"\\x"};
+  for (const std::wstring& path : paths) {
+    EXPECT_EQ(without_entry(path, folder), std::nullopt) << testing::PrintToString(path);
+  }
+}
+
+// Whatever the value held, removing what adding put there gives it back exactly,
+// and adding twice adds once.
+TEST(PathEntry, RemovingUndoesAddingAndAddingTwiceAddsOnce) {
+  const std::vector<std::wstring> paths = {L"",       L";",    L";;",          L"C:\\a",
+                                           L"C:\\a;", typical, typical + L";", path_of_length(100)};
+  for (const std::wstring& path : paths) {
+    const std::optional<std::wstring> added = with_entry(path, folder);
+    ASSERT_TRUE(added) << testing::PrintToString(path);
+    EXPECT_EQ(with_entry(*added, folder), std::nullopt) << testing::PrintToString(path);
+    EXPECT_EQ(without_entry(*added, folder), path) << testing::PrintToString(path);
+  }
+}
+
+// Far past the 1,024 characters that an installer's string holds, up to what
+// Windows allows, every entry is kept.
+TEST(PathEntry, ValuesOfAnyLengthKeepEveryEntry) {
+  for (const std::size_t length : {std::size_t{1'600}, longest_path - folder.size() - 1}) {
+    const std::wstring path = path_of_length(length);
+    ASSERT_EQ(path.size(), length);
+    const std::optional<std::wstring> added = with_entry(path, folder);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->substr(0, length), path);
+    EXPECT_EQ(added->substr(length), L";" + folder);
+    EXPECT_LE(added->size(), longest_path);
+    EXPECT_EQ(without_entry(*added, folder), path);
+
+    // The entry amid the others, with a trailing backslash.
+    const std::size_t split = path.find(L';', length / 2);
+    std::wstring middle = path;
+    middle.insert(split, L";" + folder + L"\\");
+    EXPECT_EQ(with_entry(middle, folder), std::nullopt);
+    EXPECT_EQ(without_entry(middle, folder), path);
+  }
+}
+
+}  // namespace
+}  // namespace zodiac::installer
