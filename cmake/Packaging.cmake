@@ -95,50 +95,20 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 
-# Windows: a ZIP, and an installer (NSIS) into "Program Files\zodiac", whatever
-# the version, with the licence page, a Start-menu shortcut to the program and
-# the choice to put it on PATH. A silent install (/S) takes that choice as
-# /PATH=ALL (every user) or /PATH=USER. Its uninstaller removes all of it.
+# Windows: a ZIP, and an installer (NSIS) into "Program Files\zodiac", made from
+# the project's own script (packaging/windows/NSIS.template.in): a licence page,
+# a Start-menu shortcut and the choice to put the program on PATH, which its own
+# path_entry.exe edits. Its uninstaller removes all of it.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY zodiac)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY zodiac)
-set(CPACK_PACKAGE_EXECUTABLES zodiac zodiac)
 set(CPACK_NSIS_PACKAGE_NAME zodiac)
 set(CPACK_NSIS_DISPLAY_NAME zodiac)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_MODIFY_PATH ON)
-# The default stub is 32-bit; a 64-bit program gets a 64-bit installer, which
-# also runs where Windows (or Wine) has no 32-bit support. The installer
-# records its folder under the publisher's key, and the uninstaller deletes
-# that; the publisher's key goes too, once, at the end, if nothing else is in it.
-# Taking the program off a user's PATH that held nothing else leaves the value
-# empty: then it goes as well.
-string(JOIN "\n" CPACK_NSIS_DEFINES
-  "Target amd64-unicode"
-  "!include FileFunc.nsh"
-  "Function un.onUninstSuccess"
-  "  DeleteRegKey /ifempty SHCTX \"Software\\${zodiac_vendor}\""
-  "  StrCmp $ADD_TO_PATH_CURRENT_USER \"1\" 0 path_done"
-  "  ReadRegStr $0 HKCU \"Environment\" \"PATH\""
-  "  StrCmp $0 \"\" 0 path_done"
-  "  DeleteRegValue HKCU \"Environment\" \"PATH\""
-  "  path_done:"
-  "FunctionEnd")
-set(zodiac_uninstall_key "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zodiac")
-string(JOIN "\n" CPACK_NSIS_EXTRA_INSTALL_COMMANDS
-  "  \${GetParameters} $R0"
-  "  \${GetOptions} $R0 \"/PATH=\" $R1"
-  "  StrCmp $R1 \"ALL\" 0 +3"
-  "    StrCpy $DO_NOT_ADD_TO_PATH 0"
-  "    StrCpy $ADD_TO_PATH_ALL_USERS 1"
-  "  StrCmp $R1 \"USER\" 0 +3"
-  "    StrCpy $DO_NOT_ADD_TO_PATH 0"
-  "    StrCpy $ADD_TO_PATH_CURRENT_USER 1"
-  "  WriteRegStr SHCTX \"${zodiac_uninstall_key}\" \"DoNotAddToPath\" $DO_NOT_ADD_TO_PATH"
-  "  WriteRegStr SHCTX \"${zodiac_uninstall_key}\" \"AddToPathAllUsers\" $ADD_TO_PATH_ALL_USERS"
-  "  WriteRegStr SHCTX \"${zodiac_uninstall_key}\" \"AddToPathCurrentUser\" $ADD_TO_PATH_CURRENT_USER")
-
 if(WIN32)
+  set(CPACK_MODULE_PATH "${PROJECT_SOURCE_DIR}/packaging/windows")
+  get_target_property(path_entry_folder zodiac_path_entry_tool RUNTIME_OUTPUT_DIRECTORY)
+  set(CPACK_ZODIAC_PATH_ENTRY "${path_entry_folder}/path_entry.exe")
   set(CPACK_GENERATOR ZIP)
   find_program(ZODIAC_MAKENSIS makensis)
   if(ZODIAC_MAKENSIS)

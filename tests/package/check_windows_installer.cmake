@@ -1,21 +1,27 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
 #       -DWINE64=<wine64> -DWINESERVER=<wineserver> -DVERSION=<version>
 #       -DANSWERS=<input> -DEXPECTED=<output> -P check_windows_installer.cmake
-# Makes the installer, and in a Wine prefix of its own under WORK, once with
-# the program on every user's PATH and once on the current user's: installs it
-# silently; checks the files, the Start-menu shortcut, the uninstall entry and
-# PATH; runs the program by its name as a user would, on ANSWERS, which must
-# give the bytes of EXPECTED; uninstalls it silently and checks that nothing of
-# it is left: no folder, shortcut, registry key or PATH entry.
+# Makes the installer and, in a Wine prefix of its own under WORK, runs the
+# scenarios of the table at the end, each from PATH values of its own: installs
+# silently, as typed at a console, and uninstalls as the system's list of
+# programs does. After each install it checks the files, the Start-menu
+# shortcut, the one uninstall entry and PATH, which must be what it was plus one
+# entry, of the type it was; it runs the program by its name as a user would, on
+# ANSWERS, which must give the bytes of EXPECTED. After uninstalling, PATH must
+# be exactly what it was, and no file, folder, shortcut or registry key of the
+# program be left; at the end, no registry value or key anywhere may name it.
 cmake_minimum_required(VERSION 3.25)
 
 set(ENV{WINEPREFIX} "${WORK}/wine")
 set(ENV{WINEDEBUG} -all)
+# Wine would also put the Start-menu shortcuts on the desktop of the machine.
+set(ENV{WINEDLLOVERRIDES} winemenubuilder.exe=d)
 set(drive "${WORK}/wine/drive_c")
-set(folder "C:\\Apps\\zodiac")
-set(shortcuts "${drive}/ProgramData/Microsoft/Windows/Start Menu/Programs/zodiac")
-set(uninstall_key "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zodiac")
+set(shortcuts "ProgramData/Microsoft/Windows/Start Menu/Programs/zodiac")
+set(uninstall_keys "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
+set(uninstall_key "${uninstall_keys}\\zodiac")
 set(vendor_key "HKLM\\Software\\The zodiac developers")
+set(folder_key "${vendor_key}\\zodiac")
 set(environment_key_ALL "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment")
 set(environment_key_USER "HKCU\\Environment")
 
@@ -30,10 +36,6 @@ function(wine result)
   set(${result}_output "${output}" PARENT_SCOPE)
 endfunction()
 
-# Waits for every process of the prefix, such as the uninstaller's copy of itself.
-function(settle)
-  execute_process(COMMAND "${WINESERVER}" -w OUTPUT_QUIET ERROR_QUIET)
-endfunction()
 
 # Milliseconds since the epoch.
 function(now result)
@@ -44,18 +46,243 @@ endfunction()
 
 function(fail message)
   execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
-  message(FATAL_ERROR "${message}")
+  message(FATAL_ERROR "${scenario}: ${message}")
 endfunction()
 
-# The PATH value of a registry key, or "(none)".
-function(path_value key result)
-  wine(status reg query "${key}" /v PATH)
+# The PATH value of ALL or USER, as "<type> <value>", or "(none)".
+function(path_value scope result)
+  wine(status reg query "${environment_key_${scope}}" /v PATH)
   if(NOT status EQUAL 0)
     set(${result} "(none)" PARENT_SCOPE)
-  elseif(status_output MATCHES "PATH +REG_[A-Z_]+ +([^\r\n]*)")
-    set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(status_output MATCHES "PATH +(REG_[A-Z_]+) +([^\r\n]*)")
+    set(${result} "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}" PARENT_SCOPE)
   else()
-    fail("cannot read PATH from ${key}: ${status_output}")
+    fail("cannot read PATH from ${environment_key_${scope}}: ${status_output}")
+  endif()
+endfunction()
+
+# Sets the PATH value of ALL or USER to "<type> <value>", or deletes it: "(none)".
+function(set_path scope value)
+  if(value STREQUAL "(none)")
+    wine(status reg delete "${environment_key_${scope}}" /v PATH /f)
+  else()
+    # Not through wine(), whose arguments are a list: the value's ';' would split it.
+    string(REGEX MATCH "^(REG_[A-Z_]+) (.*)$" ignored "${value}")
+    execute_process(COMMAND "${WINE64}" reg add "${environment_key_${scope}}" /v PATH
+                            /t "${CMAKE_MATCH_1}" /d "${CMAKE_MATCH_2}" /f
+      INPUT_FILE /dev/null OUTPUT_FILE "${WORK}/wine.out" ERROR_FILE "${WORK}/wine.err"
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      fail("cannot set PATH in ${environment_key_${scope}} (${status})")
+    endif()
+  endif()
+endfunction()
+
+# A PATH value, "<type> <value>" or "(none)", with `entry` added as the
+# installer must add it: last, and after a final ';' with one of its own.
+function(path_with value entry result)
+  if(value STREQUAL "(none)")
+    set(${result} "REG_EXPAND_SZ ${entry}" PARENT_SCOPE)
+  elseif(value MATCHES ";$")
+    set(${result} "${value}${entry};" PARENT_SCOPE)
+  else()
+    set(${result} "${value};${entry}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Everything on drive C: but Windows itself and the temporary folders, where
+# the uninstaller leaves its running copy for Windows to delete at the next start.
+function(drive_contents result)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${drive}" "${drive}/*")
+  list(FILTER entries EXCLUDE REGEX "^windows/|/Temp(/|$)")
+  list(SORT entries)
+  set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# The lines of the registry's files that name the program, but for PATH values,
+# which are checked whole. The server writes the files when it ends.
+function(registry_mentions result)
+  set(mentions "")
+  foreach(hive IN ITEMS system.reg user.reg)
+    file(STRINGS "${WORK}/wine/${hive}" lines REGEX "[Zz][Oo][Dd][Ii][Aa][Cc]")
+    list(FILTER lines EXCLUDE REGEX "^\"PATH\"=")
+    list(APPEND mentions ${lines})
+  endforeach()
+  set(${result} "${mentions}" PARENT_SCOPE)
+endfunction()
+
+# Runs the installer with `arguments` as typed at a console, quotes and all.
+function(install arguments)
+  string(REPLACE "/" "\\" installer_path "Z:${installer}")
+  file(WRITE "${WORK}/install.bat" "@\"${installer_path}\" ${arguments}\r\n")
+  string(REPLACE "/" "\\" batch "Z:${WORK}/install.bat")
+  now(started)
+  wine(status cmd /c "${batch}")
+  now(finished)
+  math(EXPR milliseconds "${finished} - ${started}")
+  message(STATUS "${scenario}: installed with ${arguments} in ${milliseconds} ms")
+  if(NOT status EQUAL 0)
+    fail("the installer run with ${arguments} exited with ${status}")
+  endif()
+endfunction()
+
+# Checks that the program is installed in `folder` (C:\...) alone, and that
+# the PATH of `scope` (ALL, USER or NONE) is what it was before plus its bin\.
+function(check_installed folder scope)
+  string(REGEX REPLACE "^C:\\\\" "" relative "${folder}")
+  string(REPLACE "\\" "/" relative "${relative}")
+
+  # Exactly what was there before, the install's files and folders and the shortcut.
+  set(expected ${contents_before})
+  set(parent "")
+  string(REPLACE "/" ";" parts "${relative}")
+  foreach(part IN LISTS parts)
+    string(APPEND parent "${part}")
+    list(APPEND expected "${parent}")
+    string(APPEND parent "/")
+  endforeach()
+  foreach(installed IN ITEMS bin bin/zodiac.exe README.md LICENSE Uninstall.exe)
+    list(APPEND expected "${relative}/${installed}")
+  endforeach()
+  list(APPEND expected "${shortcuts}" "${shortcuts}/zodiac.lnk")
+  list(REMOVE_DUPLICATES expected)
+  list(SORT expected)
+  drive_contents(contents)
+  if(NOT contents STREQUAL expected)
+    set(extra ${contents})
+    list(REMOVE_ITEM extra ${expected})
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${contents})
+    fail("installed in ${folder}, drive C: has what it should not: \"${extra}\", "
+         "and lacks \"${missing}\"")
+  endif()
+
+  # One entry in the list of programs, which knows its folder, icon and size.
+  wine(status reg query "${uninstall_keys}" /s)
+  string(REGEX MATCHALL "DisplayName +REG_SZ +zodiac\r?\n" entries "${status_output}")
+  list(LENGTH entries count)
+  if(NOT count EQUAL 1)
+    fail("the list of programs has ${count} entries for zodiac, not one")
+  endif()
+  string(REGEX MATCH "\\\\Uninstall\\\\zodiac\r?\n(( +[^\r\n]+\r?\n)+)" ignored "${status_output}")
+  set(entry "${CMAKE_MATCH_1}")
+  string(REPLACE "\\" "\\\\" folder_pattern "${folder}")
+  foreach(value IN ITEMS "Publisher +REG_SZ +The zodiac developers"
+                         "DisplayVersion +REG_SZ +${VERSION}"
+                         "DisplayIcon +REG_SZ +${folder_pattern}\\\\bin\\\\zodiac.exe"
+                         "InstallLocation +REG_SZ +${folder_pattern}"
+                         "UninstallString +REG_SZ +\"${folder_pattern}\\\\Uninstall.exe\""
+                         "EstimatedSize +REG_DWORD +0x0*[1-9a-f][0-9a-f]*")
+    if(NOT entry MATCHES "${value}\r?\n")
+      fail("the uninstall entry has no value matching \"${value}\": ${entry}")
+    endif()
+  endforeach()
+  wine(status reg query "${folder_key}" /ve)
+  if(NOT status_output MATCHES "REG_SZ +${folder_pattern}\r?\n")
+    fail("${folder_key} does not record ${folder}: ${status_output}")
+  endif()
+
+  foreach(each IN ITEMS ALL USER)
+    path_value(${each} path)
+    set(expected_path "${path_before_${each}}")
+    if(each STREQUAL scope)
+      path_with("${expected_path}" "${folder}\\bin" expected_path)
+    endif()
+    if(NOT path STREQUAL expected_path)
+      fail("installed in ${folder}, PATH in ${environment_key_${each}} is \"${path}\", "
+           "not \"${expected_path}\"")
+    endif()
+  endforeach()
+
+  # By its name, through the new PATH, where Wine reads all of it: Wine 8 takes
+  # no more than 1,023 characters of each PATH value into a new environment.
+  string(LENGTH "${path_before_${scope}}" length)
+  if(NOT scope STREQUAL "NONE" AND length LESS 1000)
+    set(wine_input "${ANSWERS}")
+    wine(status cmd /c zodiac)
+    file(COPY_FILE "${WORK}/wine.out" "${WORK}/output")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/output" "${EXPECTED}"
+                    RESULT_VARIABLE different)
+    if(NOT status EQUAL 0 OR different)
+      fail("the installed zodiac exited with ${status} having written ${WORK}/output, "
+           "not the bytes of ${EXPECTED}")
+    endif()
+  endif()
+endfunction()
+
+# Uninstalls the program from `folder` as the list of programs does, and checks
+# that it took back all it made. The uninstaller hands over to a copy of itself
+# and ends at once; the copy's last act is to delete the folder, which tells
+# when it is done.
+function(uninstall folder)
+  now(started)
+  wine(status "${folder}\\Uninstall.exe" /S)
+  if(NOT status EQUAL 0)
+    fail("the uninstaller exited with ${status}")
+  endif()
+  foreach(attempt RANGE 300)
+    drive_contents(contents)
+    if(contents STREQUAL contents_before)
+      break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.1)
+  endforeach()
+  now(finished)
+  math(EXPR milliseconds "${finished} - ${started}")
+  message(STATUS "${scenario}: uninstalled in ${milliseconds} ms")
+  if(NOT contents STREQUAL contents_before)
+    list(REMOVE_ITEM contents ${contents_before})
+    fail("the uninstaller left \"${contents}\" on drive C:")
+  endif()
+
+  foreach(key IN ITEMS "${uninstall_key}" "${folder_key}" "${vendor_key}")
+    wine(status reg query "${key}")
+    if(status EQUAL 0)
+      fail("the uninstaller left the registry key ${key}")
+    endif()
+  endforeach()
+  foreach(scope IN ITEMS ALL USER)
+    path_value(${scope} path)
+    if(NOT path STREQUAL path_before_${scope})
+      fail("the uninstaller left PATH in ${environment_key_${scope}} as \"${path}\", "
+           "not \"${path_before_${scope}}\"")
+    endif()
+  endforeach()
+endfunction()
+
+# scenario(<name> USER <PATH> SYSTEM <PATH> STEPS <step>...)
+# Sets the current user's and every user's PATH to the values of the variables
+# named, then takes the steps: an installer's arguments, "=>", the folder that it
+# must leave the program installed in and whose PATH it must have added that
+# folder's bin\ to (ALL, USER or NONE); or "uninstall".
+function(scenario name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "USER;SYSTEM" "STEPS")
+  set(scenario "${name}")
+  set_path(USER "${${arg_USER}}")
+  set_path(ALL "${${arg_SYSTEM}}")
+  foreach(scope IN ITEMS ALL USER)
+    path_value(${scope} path_before_${scope})
+  endforeach()
+  set(path_before_NONE "")
+  drive_contents(contents_before)
+
+  set(installed "")
+  foreach(step IN LISTS arg_STEPS)
+    if(step STREQUAL "uninstall")
+      uninstall("${installed}")
+      set(installed "")
+    elseif(step MATCHES "^(.+) => (C:\\\\.+) (ALL|USER|NONE)$")
+      set(folder "${CMAKE_MATCH_2}")
+      set(scope "${CMAKE_MATCH_3}")
+      install("${CMAKE_MATCH_1}")
+      check_installed("${folder}" ${scope})
+      set(installed "${folder}")
+    else()
+      fail("cannot read the step \"${step}\"")
+    endif()
+  endforeach()
+  if(NOT installed STREQUAL "")
+    fail("ends with the program installed")
   endif()
 endfunction()
 
@@ -63,6 +290,7 @@ execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(wine_input /dev/null)
+set(scenario "making the installer")
 
 execute_process(COMMAND "${CPACK}" -G NSIS --config "${CONFIG}" -B "${WORK}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -72,84 +300,75 @@ if(NOT status EQUAL 0 OR NOT count EQUAL 1)
   fail("cpack -G NSIS made ${count} installers (${status}): ${output}")
 endif()
 
+# One server for the whole test, so that no step waits for it to start or end.
+execute_process(COMMAND "${WINESERVER}" -p OUTPUT_QUIET ERROR_QUIET)
 wine(status wineboot --init)
-foreach(scope IN ITEMS ALL USER)
-  set(environment_key "${environment_key_${scope}}")
-  path_value("${environment_key}" path_before)
 
-  now(started)
-  wine(status "${installer}" /S /PATH=${scope} "/D=${folder}")
-  settle()
-  now(finished)
-  math(EXPR milliseconds "${finished} - ${started}")
-  message(STATUS "/PATH=${scope}: installed silently in ${milliseconds} ms, until Wine was idle")
-  if(NOT status EQUAL 0)
-    fail("the installer exited with ${status}")
-  endif()
-
-  foreach(installed IN ITEMS "Apps/zodiac/bin/zodiac.exe" "Apps/zodiac/README.md"
-                             "Apps/zodiac/LICENSE" "Apps/zodiac/Uninstall.exe")
-    if(NOT EXISTS "${drive}/${installed}")
-      fail("the installer did not install C:\\${installed}")
-    endif()
-  endforeach()
-  if(NOT EXISTS "${shortcuts}/zodiac.lnk")
-    fail("the installer made no Start-menu shortcut to the program")
-  endif()
-  wine(status reg query "${uninstall_key}")
-  if(NOT status EQUAL 0 OR NOT status_output MATCHES "Publisher +REG_SZ +The zodiac developers"
-     OR NOT status_output MATCHES "DisplayVersion +REG_SZ +${VERSION}")
-    fail("the uninstall entry lacks its publisher or version: ${status_output}")
-  endif()
-  wine(status reg query "${vendor_key}")
-  if(NOT status EQUAL 0)
-    fail("the installer recorded no folder under ${vendor_key}")
-  endif()
-  path_value("${environment_key}" path_installed)
-  if(path_before STREQUAL "(none)")
-    set(path_expected "${folder}\\bin")
-  else()
-    set(path_expected "${path_before};${folder}\\bin")
-  endif()
-  if(NOT path_installed STREQUAL path_expected)
-    fail("PATH in ${environment_key} is \"${path_installed}\", not \"${path_expected}\"")
-  endif()
-
-  # By its name, through the new PATH.
-  set(wine_input "${ANSWERS}")
-  wine(status cmd /c zodiac)
-  set(wine_input /dev/null)
-  file(COPY_FILE "${WORK}/wine.out" "${WORK}/output")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/output" "${EXPECTED}"
-                  RESULT_VARIABLE different)
-  if(NOT status EQUAL 0 OR different)
-    fail("the installed zodiac exited with ${status} having written ${WORK}/output, "
-         "not the bytes of ${EXPECTED}")
-  endif()
-
-  now(started)
-  wine(status "${folder}\\Uninstall.exe" /S)
-  settle()
-  now(finished)
-  math(EXPR milliseconds "${finished} - ${started}")
-  message(STATUS "/PATH=${scope}: uninstalled silently in ${milliseconds} ms, until Wine was idle")
-
-  if(EXISTS "${drive}/Apps/zodiac")
-    file(GLOB_RECURSE left RELATIVE "${drive}" "${drive}/Apps/zodiac/*")
-    fail("the uninstaller left the folder ${folder} behind: ${left}")
-  endif()
-  if(EXISTS "${shortcuts}")
-    fail("the uninstaller left the Start-menu folder behind")
-  endif()
-  foreach(key IN ITEMS "${uninstall_key}" "${vendor_key}")
-    wine(status reg query "${key}")
-    if(status EQUAL 0)
-      fail("the uninstaller left the registry key ${key} behind")
-    endif()
-  endforeach()
-  path_value("${environment_key}" path_after)
-  if(NOT path_after STREQUAL path_before)
-    fail("the uninstaller left PATH in ${environment_key} as \"${path_after}\", not \"${path_before}\"")
-  endif()
+# The PATH values that the scenarios start from: none; Wine's own system PATH;
+# a user's, 1,600 characters long, with references and a final ';'; a system
+# PATH longer than NSIS's 1,024-character strings, Wine's own entries first; a
+# short REG_SZ one; one that already names the program's folder its own way.
+set(none "(none)")
+path_value(ALL wine_system)
+set(long_user "%USERPROFILE%\\.cargo\\bin;%USERPROFILE%\\AppData\\Local\\Microsoft\\WindowsApps;")
+set(tool 0)
+string(LENGTH "${long_user}" length)
+while(length LESS 1560)
+  math(EXPR tool "${tool} + 1")
+  string(APPEND long_user "%USERPROFILE%\\Tools\\tool-${tool}\\bin;")
+  string(LENGTH "${long_user}" length)
+endwhile()
+math(EXPR padding "1600 - ${length} - 9")
+string(REPEAT "x" ${padding} padding)
+set(long_user "REG_EXPAND_SZ ${long_user}C:\\Work\\${padding};")
+set(long_system "${wine_system}")
+foreach(entry IN ITEMS
+    "C:\\Program Files\\Git\\cmd" "C:\\Program Files\\nodejs" "C:\\Program Files\\dotnet"
+    "C:\\ProgramData\\chocolatey\\bin" "C:\\Program Files\\CMake\\bin"
+    "C:\\Program Files\\Docker\\Docker\\resources\\bin" "C:\\Program Files\\PowerShell\\7"
+    "C:\\Program Files (x86)\\NVIDIA Corporation\\PhysX\\Common"
+    "C:\\Program Files\\Microsoft SQL Server\\150\\Tools\\Binn"
+    "C:\\Program Files\\Microsoft SQL Server\\Client SDK\\ODBC\\170\\Tools\\Binn"
+    "C:\\Program Files (x86)\\Windows Kits\\10\\Windows Performance Toolkit"
+    "C:\\Program Files\\Amazon\\AWSCLIV2" "C:\\Program Files\\Java\\jdk-21\\bin"
+    "C:\\Program Files\\Go\\bin" "C:\\Program Files\\Python312\\Scripts"
+    "C:\\Program Files\\Python312" "C:\\Program Files\\LLVM\\bin" "C:\\msys64\\usr\\bin"
+    "C:\\Program Files\\Microsoft VS Code\\bin" "C:\\Program Files\\GitHub CLI"
+    "C:\\Program Files\\Azure Data Studio\\bin" "C:\\Program Files\\MongoDB\\Server\\7.0\\bin"
+    "C:\\Program Files\\PostgreSQL\\16\\bin" "C:\\Program Files\\Graphviz\\bin"
+    "C:\\Program Files\\Pandoc" "C:\\Program Files\\Inkscape\\bin"
+    "C:\\Program Files\\Calibre2" "C:\\Program Files\\WireGuard"
+    "C:\\Program Files\\Oracle\\VirtualBox" "C:\\Program Files\\Vagrant\\bin"
+    "C:\\Program Files\\Terraform" "C:\\Program Files\\Kubernetes\\Minikube")
+  string(APPEND long_system ";${entry}")
 endforeach()
+set(short_user "REG_SZ C:\\Users\\Public\\bin;")
+set(user_named "REG_EXPAND_SZ C:\\Users\\Public\\bin;c:\\apps\\ZODIAC\\bin\\")
+foreach(value IN ITEMS long_user long_system)
+  string(REGEX REPLACE "^REG_[A-Z_]+ " "" text "${${value}}")
+  string(LENGTH "${text}" length)
+  message(STATUS "${value}: ${length} characters")
+endforeach()
+
+# The scenarios: their name, the current user's and every user's PATH that
+# they start from, and their steps (scenario() says how they read).
+scenario("long user PATH" USER long_user SYSTEM wine_system STEPS
+  [[/S /PATH=USER /D=C:\Apps\zodiac => C:\Apps\zodiac USER]]
+  uninstall)
+scenario("long system PATH" USER none SYSTEM long_system STEPS
+  [[/S /path=all /D=C:\Apps\zodiac => C:\Apps\zodiac ALL]]
+  uninstall)
+scenario("a quoted folder" USER short_user SYSTEM wine_system STEPS
+  [[/S /PATH=USER "/D=C:\Apps\xy" => C:\Apps\xy USER]]
+  uninstall)
+scenario("already on PATH" USER user_named SYSTEM wine_system STEPS
+  [[/S /PATH=USER /D=C:\Apps\zodiac => C:\Apps\zodiac NONE]]
+  uninstall)
+
+set(scenario "after all scenarios")
 execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND "${WINESERVER}" -w OUTPUT_QUIET ERROR_QUIET)
+registry_mentions(mentions)
+if(NOT mentions STREQUAL "")
+  fail("the registry still names zodiac: ${mentions}")
+endif()
