@@ -44,9 +44,15 @@ function(now result)
   set(${result} "${milliseconds}" PARENT_SCOPE)
 endfunction()
 
-function(fail message)
+# Ends the test with a message given in one or more parts, each kept whole.
+function(fail)
+  set(text "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(part RANGE ${last})
+    string(APPEND text "${ARGV${part}}")
+  endforeach()
   execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
-  message(FATAL_ERROR "${scenario}: ${message}")
+  message(FATAL_ERROR "${scenario}: ${text}")
 endfunction()
 
 # The PATH value of ALL or USER, as "<type> <value>", or "(none)".
