@@ -291,7 +291,8 @@ endfunction()
 # Sets the current user's and every user's PATH to the values of the variables
 # named, then takes the steps: an installer's arguments, "=>", the folder that it
 # must leave the program installed in and whose PATH it must have added that
-# folder's bin\ to (ALL, USER or NONE); or "uninstall".
+# folder's bin\ to (ALL, USER or NONE); "uninstall"; or "delete <folder>", as a
+# user may delete the installed folder by hand.
 function(scenario name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "USER;SYSTEM" "STEPS")
   set(scenario "${name}")
@@ -316,6 +317,9 @@ function(scenario name)
     if(step STREQUAL "uninstall")
       uninstall("${installed}")
       set(installed "")
+    elseif(step MATCHES "^delete C:\\\\(.+)$")
+      string(REPLACE "\\" "/" relative "${CMAKE_MATCH_1}")
+      file(REMOVE_RECURSE "${drive}/${relative}")
     elseif(step MATCHES "^(.+) => (C:\\\\.+) (ALL|USER|NONE)$")
       set(folder "${CMAKE_MATCH_2}")
       set(scope "${CMAKE_MATCH_3}")
@@ -398,6 +402,23 @@ scenario("long user PATH" USER long_user SYSTEM wine_system STEPS
   uninstall)
 scenario("long system PATH" USER none SYSTEM long_system STEPS
   [[/S /path=all /D=C:\Apps\zodiac => C:\Apps\zodiac ALL]]
+  uninstall)
+scenario("installed twice" USER short_user SYSTEM wine_system STEPS
+  [[/S /PATH=USER /D=C:\Apps\zodiac => C:\Apps\zodiac USER]]
+  [[/S => C:\Apps\zodiac USER]]
+  uninstall)
+scenario("current user, then every user" USER none SYSTEM wine_system STEPS
+  [[/S /PATH=USER /D=C:\Apps\zodiac => C:\Apps\zodiac USER]]
+  [[/S /PATH=ALL /D=C:\Apps\zodiac => C:\Apps\zodiac ALL]]
+  uninstall)
+scenario("a second folder" USER none SYSTEM wine_system STEPS
+  [[/S /PATH=ALL => C:\Program Files\zodiac ALL]]
+  [[/S /PATH=ALL /D=C:\Apps\zodiac => C:\Apps\zodiac ALL]]
+  uninstall)
+scenario("a folder deleted by hand" USER none SYSTEM wine_system STEPS
+  [[/S /PATH=USER /D=C:\Apps\zodiac => C:\Apps\zodiac USER]]
+  [[delete C:\Apps\zodiac]]
+  [[/S /PATH=USER /D=C:\Tools\zodiac => C:\Tools\zodiac USER]]
   uninstall)
 scenario("a quoted folder" USER short_user SYSTEM wine_system STEPS
   [[/S /PATH=USER "/D=C:\Apps\xy" => C:\Apps\xy USER]]
