@@ -32,8 +32,10 @@ function(wine result)
     INPUT_FILE "${wine_input}" OUTPUT_FILE "${WORK}/wine.out" ERROR_FILE "${WORK}/wine.err"
     RESULT_VARIABLE status)
   file(READ "${WORK}/wine.out" output)
+  file(READ "${WORK}/wine.err" errors)
   set(${result} "${status}" PARENT_SCOPE)
   set(${result}_output "${output}" PARENT_SCOPE)
+  set(${result}_errors "${errors}" PARENT_SCOPE)
 endfunction()
 
 # Runs the lines of `text` with cmd, as a batch file typed at a console: one
@@ -44,6 +46,7 @@ function(run_batch result text)
   wine(status cmd /c "${batch}")
   set(${result} "${status}" PARENT_SCOPE)
   set(${result}_output "${status_output}" PARENT_SCOPE)
+  set(${result}_errors "${status_errors}" PARENT_SCOPE)
 endfunction()
 
 # Milliseconds since the epoch.
@@ -76,6 +79,7 @@ function(read_registry)
     string(APPEND queries "@reg query \"${key}\" /s\r\n")
   endforeach()
   run_batch(status "${queries}")
+  set(registry_output "${status_output}${status_errors}" PARENT_SCOPE)
   foreach(scope IN ITEMS ALL USER)
     string(REPLACE "\\" "\\\\" key "${environment_key_${scope}}")
     if(status_output MATCHES "${key}\r?\n +PATH +(REG_[A-Z_]+) +([^\r\n]*)")
@@ -309,6 +313,10 @@ function(scenario name)
     endif()
   endforeach()
   message(STATUS "${scenario}: starts from PATH${start}")
+  if(NOT path_ALL STREQUAL "${${arg_SYSTEM}}" OR NOT path_USER STREQUAL "${${arg_USER}}")
+    fail("PATH was not set as asked: \"${path_ALL}\" and \"${path_USER}\"; reg printed: "
+         "${registry_output}")
+  endif()
   set(path_before_NONE "")
   drive_contents(contents_before)
 
