@@ -46,6 +46,29 @@ void await_interrupt() {
   }
 }
 
+// How the standard input handle lets a reader see what comes next without taking
+// more than a line: FdSource's kinds (posix_fd.h), those that Windows has.
+enum class InputKind {
+  Unknown,   // Not looked at yet.
+  Seekable,  // A disk file: read a block, then move the file pointer back to just past the line.
+  Terminal,  // A Windows console is the terminal: ReadConsoleW, converted to GBK here.
+  Pipe,      // A Windows pipe: PeekNamedPipe shows what it holds; only the line is then read.
+  Stream,    // Anything else (NUL, serial ports), or a pipe that cannot be looked into
+             // (a Unix pipe under Wine): one byte per read.
+};
+
+InputKind classify_input(HANDLE handle) {
+  if (is_console(handle)) return InputKind::Terminal;
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      return InputKind::Seekable;
+    case FILE_TYPE_PIPE:
+      return InputKind::Pipe;
+    default:
+      return InputKind::Stream;
+  }
+}
+
 // Standard input as a line_reader Source. The end of input is final.
 class StandardInput {
  public:
@@ -53,53 +76,40 @@ class StandardInput {
   void consume(std::size_t count);
 
  private:
-  // How the handle lets a reader see what comes next without taking more than a line.
-  enum class Kind {
-    Unknown,
-    Disk,     // Read a block, then move the file pointer back to just past the line.
-    Pipe,     // PeekNamedPipe shows what the pipe holds; only the line is then read.
-    Console,  // ReadConsoleW, converted to GBK here (see read_console).
-    Stream,   // Anything else (NUL, serial ports, Unix pipes under Wine): a byte per read.
-  };
-
-  Kind classify();
+  void prepare_terminal();
   std::size_t read_some(std::size_t size);
-  std::size_t read_console();
+  std::size_t read_one_byte();
+  std::size_t read_from_terminal();
+  std::size_t peek_pipe();
+  std::size_t give_up_look_ahead();
+  void discard_from_pipe(std::size_t count);
 
   HANDLE handle_ = nullptr;
-  Kind kind_ = Kind::Unknown;
+  InputKind kind_ = InputKind::Unknown;
   bool ended_ = false;
+  // What the last peek showed: buffer_[shown_from_, shown_from_ + shown_). Only a
+  // terminal starts past 0, where the rest of a read waits for the next lines.
+  std::size_t shown_from_ = 0;
   std::size_t shown_ = 0;
-  bool shown_taken_ = false;  // Whether the bytes shown were already read off the handle.
+  bool shown_in_pipe_ = false;  // Whether a pipe still holds the bytes shown, unread.
   std::array<char, 64 * 1024> buffer_{};
 
-  // Of a console: whether it edits a line before handing it over, whether the last
-  // character read ended a line, the start of a pair whose end is still to come, and
-  // which part of the buffer holds what was read but not yet consumed.
+  // Of a terminal: whether it edits a line before handing it over, whether the last
+  // character read ended a line, and the start of a pair whose end is still to come.
   bool line_input_ = false;
   bool at_line_start_ = true;
   wchar_t held_surrogate_ = 0;
   std::array<wchar_t, 512> wide_{};
-  std::size_t console_from_ = 0;
-  std::size_t console_to_ = 0;
 };
 
-StandardInput::Kind StandardInput::classify() {
+// Notes how the console hands over what is typed, and has Ctrl+C reported to its
+// reads.
+void StandardInput::prepare_terminal() {
   DWORD mode = 0;
-  if (::GetConsoleMode(handle_, &mode)) {
-    line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
-    interrupt_seen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
-    return Kind::Console;
-  }
-  switch (::GetFileType(handle_)) {
-    case FILE_TYPE_DISK:
-      return Kind::Disk;
-    case FILE_TYPE_PIPE:
-      return Kind::Pipe;
-    default:
-      return Kind::Stream;
-  }
+  ::GetConsoleMode(handle_, &mode);
+  line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
+  interrupt_seen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
 }
 
 // Reads at most `size` bytes into the buffer; 0 at the end of input and on any
@@ -109,6 +119,10 @@ std::size_t StandardInput::read_some(std::size_t size) {
   if (!::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(size), &got, nullptr)) return 0;
   return got;
 }
+
+// Where nothing can show what comes next, only a single byte can be taken without the
+// risk of taking more than the line.
+std::size_t StandardInput::read_one_byte() { return read_some(1); }
 
 // Reads what the console hands over next and puts it in the buffer as GBK; 0 at the
 // end of input. A console cannot take back what it has handed over, so what a read
@@ -125,7 +139,7 @@ std::size_t StandardInput::read_some(std::size_t size) {
 // A high surrogate at the end of a read waits for its low half, so each character
 // is converted whole; a character that GBK lacks becomes '?'. A read that Ctrl+C cut
 // short ends the program (await_interrupt), never the input.
-std::size_t StandardInput::read_console() {
+std::size_t StandardInput::read_from_terminal() {
   for (;;) {
     std::size_t units = 0;
     if (held_surrogate_ != 0) wide_[units++] = held_surrogate_;
@@ -158,64 +172,91 @@ std::size_t StandardInput::read_console() {
   }
 }
 
+// Shows what the pipe holds without taking it. A pipe that holds nothing yet is
+// waited on by reading its next byte, which is then shown as already taken.
+std::size_t StandardInput::peek_pipe() {
+  DWORD seen = 0;
+  if (::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &seen, nullptr,
+                      nullptr)) {
+    shown_in_pipe_ = seen > 0;
+    return shown_in_pipe_ ? seen : read_one_byte();
+  }
+  // The writer gone and the pipe emptied: the end of input.
+  if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+  // A pipe that cannot be looked into, such as a Unix pipe under Wine
+  // (ERROR_NOT_SUPPORTED): it still holds the input.
+  return give_up_look_ahead();
+}
+
+// Goes on without looking ahead, exactly, a byte per read.
+std::size_t StandardInput::give_up_look_ahead() {
+  kind_ = InputKind::Stream;
+  return read_one_byte();
+}
+
+// Takes `count` bytes that peek_pipe has shown; they are there, so nothing waits.
+void StandardInput::discard_from_pipe(std::size_t count) {
+  if (!shown_in_pipe_) return;  // The one byte shown was read to wait for it.
+  while (count > 0) {
+    const std::size_t got = read_some(count);
+    if (got == 0) return;
+    count -= got;
+  }
+}
+
 std::string_view StandardInput::peek() {
   if (ended_) return {};
-  if (kind_ == Kind::Unknown) {
+  if (kind_ == InputKind::Unknown) {
     handle_ = ::GetStdHandle(STD_INPUT_HANDLE);
     if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
       ended_ = true;
       return {};
     }
-    kind_ = classify();
+    kind_ = classify_input(handle_);
+    if (kind_ == InputKind::Terminal) prepare_terminal();
   }
-  shown_ = 0;
-  shown_taken_ = true;
-  if (kind_ == Kind::Pipe) {
-    DWORD seen = 0;
-    DWORD available = 0;
-    if (::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &seen,
-                        &available, nullptr)) {
-      if (seen > 0) {
-        shown_ = seen;
-        shown_taken_ = false;
-      } else {
-        // Nothing there yet: wait for the next byte by reading it.
-        shown_ = read_some(1);
+  switch (kind_) {
+    case InputKind::Terminal:
+      // What a read handed over past the line is shown again before the console is
+      // read again.
+      if (shown_ == 0) {
+        shown_from_ = 0;
+        shown_ = read_from_terminal();
       }
-    } else if (::GetLastError() != ERROR_BROKEN_PIPE) {
-      // Not the writer gone and the pipe emptied, but a pipe that cannot be looked
-      // into, such as a Unix pipe under Wine (ERROR_NOT_SUPPORTED): it still holds
-      // the input, which is then taken a byte at a time.
-      kind_ = Kind::Stream;
-      shown_ = read_some(1);
-    }
-  } else if (kind_ == Kind::Console) {
-    if (console_from_ == console_to_) {
-      console_from_ = 0;
-      console_to_ = read_console();
-    }
-    shown_ = console_to_ - console_from_;
-  } else {
-    shown_ = read_some(kind_ == Kind::Stream ? 1 : buffer_.size());
+      break;
+    case InputKind::Seekable:
+      shown_ = read_some(buffer_.size());
+      break;
+    case InputKind::Pipe:
+      shown_ = peek_pipe();
+      break;
+    default:
+      shown_ = read_one_byte();
+      break;
   }
   if (shown_ == 0) ended_ = true;
-  return {buffer_.data() + console_from_, shown_};
+  return {buffer_.data() + shown_from_, shown_};
 }
 
 void StandardInput::consume(std::size_t count) {
-  if (kind_ == Kind::Console) {
-    console_from_ += count;  // Whatever a read took past the line waits for the next one.
-  } else if (shown_taken_ && kind_ == Kind::Disk && count < shown_) {
-    // Give back what lies past the line, so the next reader of the file starts there.
-    LARGE_INTEGER back{};
-    back.QuadPart = -static_cast<LONGLONG>(shown_ - count);
-    ::SetFilePointerEx(handle_, back, nullptr, FILE_CURRENT);
-  } else if (!shown_taken_) {
-    while (count > 0) {
-      const std::size_t got = read_some(count);
-      if (got == 0) break;
-      count -= got;
-    }
+  switch (kind_) {
+    case InputKind::Terminal:
+      shown_from_ += count;
+      shown_ -= count;
+      return;
+    case InputKind::Seekable:
+      // Give back what lies past the line, so the next reader of the file starts there.
+      if (count < shown_) {
+        LARGE_INTEGER back{};
+        back.QuadPart = -static_cast<LONGLONG>(shown_ - count);
+        ::SetFilePointerEx(handle_, back, nullptr, FILE_CURRENT);
+      }
+      break;
+    case InputKind::Pipe:
+      discard_from_pipe(count);
+      break;
+    default:
+      break;  // One byte was read, and it is taken.
   }
   shown_ = 0;
 }
