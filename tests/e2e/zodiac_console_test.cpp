@@ -261,16 +261,20 @@ TEST(ZodiacAtAConsole, CtrlZEndsTheInput) {
 }
 
 // Without line input the console hands over each key as it comes and shows nothing:
-// Enter's CR alone ends a line, and the program must not read past the fifth.
+// Enter's CR alone ends a line; Ctrl+Z past a line's start is a character of the
+// line; and the program must not read past the fifth line.
 TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
-  ConsoleRun run("default", false);
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
-  run.type("x\r4\r25\r\r\rmore\r");
-  EXPECT_EQ(run.exit_code(), 0u);
-  EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
-  const std::string screen = run.screen();
-  EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus))), std::string::npos) << screen;
+  for (const std::string name : {"x", "x\x1a"}) {
+    SCOPED_TRACE("name typed: " + testing::PrintToString(name));
+    ConsoleRun run("default", false);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
+    run.type(name + "\r4\r25\r\r\rmore\r");
+    EXPECT_EQ(run.exit_code(), 0u);
+    EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
+    const std::string screen = run.screen();
+    EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus))), std::string::npos) << screen;
+  }
 }
 
 const std::vector<Dialogue> dialogues{
