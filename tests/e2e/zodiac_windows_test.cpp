@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "support/gbk.h"
@@ -135,6 +136,42 @@ TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
   Capture output;
   EXPECT_EQ(run_zodiac(input.get(), output.file.get()), 0u);
   EXPECT_GBK_EQ(output.take(), transcript(Taurus));
+  EXPECT_EQ(read_all(input.get()), after_five_lines);
+}
+
+// The pipe is still empty when zodiac.exe first looks into it: the answers come in
+// one write once the program waits on the pipe, and what it took to wait must be no
+// more than a byte. The test has it write its first prompt to a pipe of the test's.
+TEST(ZodiacExe, AnswersFromAPipeFilledLateLeaveTheRestInIt) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
+  const Handle input(read_end);
+  Handle writer(write_end);
+  // Were zodiac.exe to hold a writer too, its input would never end.
+  ASSERT_TRUE(::SetHandleInformation(writer.get(), HANDLE_FLAG_INHERIT, 0));
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
+  const Handle output(read_end);
+  Handle program_output(write_end);
+
+  std::string written;
+  std::thread late_writer([&] {
+    char first[4096];
+    DWORD got = 0;
+    if (::ReadFile(output.get(), first, sizeof first, &got, nullptr)) written.assign(first, got);
+    // The read comes right after the prompt, and no pipe shows that its reader waits:
+    // this pause lets the program reach it. On a machine too busy for that, the test
+    // passes without having tested the wait, and never fails for it.
+    ::Sleep(200);
+    DWORD put = 0;
+    ::WriteFile(writer.get(), answers.data(), static_cast<DWORD>(answers.size()), &put, nullptr);
+    writer.reset();
+    written += read_all(output.get());
+  });
+  EXPECT_EQ(run_zodiac(input.get(), program_output.get()), 0u);
+  program_output.reset();  // The program's output then ends, however it ended.
+  late_writer.join();
+  EXPECT_GBK_EQ(written, transcript(Taurus));
   EXPECT_EQ(read_all(input.get()), after_five_lines);
 }
 
