@@ -294,10 +294,12 @@ INSTANTIATE_TEST_SUITE_P(EveryCodePage, ZodiacAtAConsole, testing::ValuesIn(ever
 
 // A month answer whose numeral comes just before, across and after the end of a
 // console read, among ASCII and full-width spaces, so that a read that cut a
-// character would change the month.
+// character would change the month; and one whose read ends between Enter's CR and
+// LF, which must still end one line, not two.
 INSTANTIATE_TEST_SUITE_P(
     AcrossReads, ZodiacAtAConsole,
-    testing::Values(Case{"437", december_after_spaces("510 spaces", 510, 0)},
+    testing::Values(Case{"437", december_after_spaces("508 spaces", 508, 0)},
+                    Case{"437", december_after_spaces("510 spaces", 510, 0)},
                     Case{"437", december_after_spaces("511 spaces", 511, 0)},
                     Case{"437", december_after_spaces("512 spaces", 512, 0)},
                     Case{"437", december_after_spaces("1 and 255 full-width spaces", 1, 255)}));
