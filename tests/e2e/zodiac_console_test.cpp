@@ -262,9 +262,10 @@ TEST(ZodiacAtAConsole, CtrlZEndsTheInput) {
 
 // Without line input the console hands over each key as it comes and shows nothing:
 // Enter's CR alone ends a line; Ctrl+Z past a line's start is a character of the
-// line; and the program must not read past the fifth line.
+// line, and so is one beyond the Basic Multilingual Plane, such as 𠮷 in a name, of
+// which each read gets half; and the program must not read past the fifth line.
 TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
-  for (const std::string name : {"x", "x\x1a"}) {
+  for (const std::string name : {"x", "x\x1a", "𠮷"}) {
     SCOPED_TRACE("name typed: " + testing::PrintToString(name));
     ConsoleRun run("default", false);
     ASSERT_TRUE(run.started());
