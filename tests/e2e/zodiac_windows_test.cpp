@@ -79,8 +79,9 @@ long long position_of(HANDLE file) {
   return position.QuadPart;
 }
 
-// Runs zodiac.exe with the given standard handles; its exit code, or nullopt if it
-// did not end within half a minute.
+// Runs zodiac.exe with the given standard handles; its exit code, or nullopt, with a
+// failure that says why, if it could not be started or did not end within half a
+// minute.
 std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view arguments = {}) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -93,12 +94,15 @@ std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view ar
   std::string command_line = "\"" + path + "\"" + std::string(arguments);
   if (!::CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &process)) {
+    const DWORD error = ::GetLastError();
+    ADD_FAILURE() << "cannot start " << path << ": error " << error;
     return std::nullopt;
   }
   const Handle thread(process.hThread);
   const Handle child(process.hProcess);
   if (::WaitForSingleObject(child.get(), 30'000) != WAIT_OBJECT_0) {
     ::TerminateProcess(child.get(), 1);
+    ADD_FAILURE() << path << " did not end within half a minute";
     return std::nullopt;
   }
   DWORD exit_code = 1;
