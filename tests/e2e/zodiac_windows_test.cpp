@@ -41,6 +41,21 @@ class Handle {
 
 SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
 
+// An anonymous pipe, both ends inheritable; both invalid, with a failure, if none.
+struct Pipe {
+  Handle read_end;
+  Handle write_end;
+};
+Pipe make_pipe() {
+  HANDLE read_end = INVALID_HANDLE_VALUE;
+  HANDLE write_end = INVALID_HANDLE_VALUE;
+  if (!::CreatePipe(&read_end, &write_end, &inheritable, 0)) {
+    ADD_FAILURE() << "cannot create a pipe: error " << ::GetLastError();
+    return {};
+  }
+  return {Handle(read_end), Handle(write_end)};
+}
+
 // zodiac.exe, at the top of the build tree, one level above this test.
 std::string program_path() {
   char path[MAX_PATH];
@@ -129,11 +144,7 @@ TEST(ZodiacExe, AnswersFromAFileLeaveTheRestInPlace) {
 }
 
 TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
-  const Handle input(read_end);
-  Handle writer(write_end);
+  auto [input, writer] = make_pipe();
   DWORD written = 0;
   ::WriteFile(writer.get(), answers.data(), static_cast<DWORD>(answers.size()), &written, nullptr);
   writer.reset();
@@ -147,36 +158,32 @@ TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
 // one write once the program waits on the pipe, and what it took to wait must be no
 // more than a byte. The test has it write its first prompt to a pipe of the test's.
 TEST(ZodiacExe, AnswersFromAPipeFilledLateLeaveTheRestInIt) {
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
-  const Handle input(read_end);
-  Handle writer(write_end);
+  Pipe input = make_pipe();
   // Were zodiac.exe to hold a writer too, its input would never end.
-  ASSERT_TRUE(::SetHandleInformation(writer.get(), HANDLE_FLAG_INHERIT, 0));
-  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
-  const Handle output(read_end);
-  Handle program_output(write_end);
+  ASSERT_TRUE(::SetHandleInformation(input.write_end.get(), HANDLE_FLAG_INHERIT, 0));
+  Pipe output = make_pipe();
 
   std::string written;
   std::thread late_writer([&] {
     char first[4096];
     DWORD got = 0;
-    if (::ReadFile(output.get(), first, sizeof first, &got, nullptr)) written.assign(first, got);
+    if (::ReadFile(output.read_end.get(), first, sizeof first, &got, nullptr))
+      written.assign(first, got);
     // The read comes right after the prompt, and no pipe shows that its reader waits:
     // this pause lets the program reach it. On a machine too busy for that, the test
     // passes without having tested the wait, and never fails for it.
     ::Sleep(200);
     DWORD put = 0;
-    ::WriteFile(writer.get(), answers.data(), static_cast<DWORD>(answers.size()), &put, nullptr);
-    writer.reset();
-    written += read_all(output.get());
+    ::WriteFile(input.write_end.get(), answers.data(), static_cast<DWORD>(answers.size()), &put,
+                nullptr);
+    input.write_end.reset();
+    written += read_all(output.read_end.get());
   });
-  EXPECT_EQ(run_zodiac(input.get(), program_output.get()), 0u);
-  program_output.reset();  // The program's output then ends, however it ended.
+  EXPECT_EQ(run_zodiac(input.read_end.get(), output.write_end.get()), 0u);
+  output.write_end.reset();  // The program's output then ends, however it ended.
   late_writer.join();
   EXPECT_GBK_EQ(written, transcript(Taurus));
-  EXPECT_EQ(read_all(input.get()), after_five_lines);
+  EXPECT_EQ(read_all(input.read_end.get()), after_five_lines);
 }
 
 TEST(ZodiacExe, UnreadableInputIsTheEndOfInput) {
@@ -190,11 +197,7 @@ TEST(ZodiacExe, UnreadableInputIsTheEndOfInput) {
 }
 
 TEST(ZodiacExe, UnwritableOutputChangesNothingElse) {
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inheritable, 0));
-  Handle broken_read(read_end);
-  const Handle broken_write(write_end);
+  auto [broken_read, broken_write] = make_pipe();
   broken_read.reset();
   for (const HANDLE output : {INVALID_HANDLE_VALUE, broken_write.get()}) {
     const Handle input = file_with(answers);
