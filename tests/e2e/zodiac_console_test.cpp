@@ -84,14 +84,20 @@ class ConsoleRun {
     HANDLE output_write = nullptr;
     if (!::CreatePipe(&input_read, &input_, nullptr, 0) ||
         !::CreatePipe(&output_, &output_write, nullptr, 0)) {
+      failure_ = "CreatePipe failed: error " + std::to_string(::GetLastError());
       return;
     }
     // Wide enough that no line of the dialogue wraps.
-    const bool created =
-        SUCCEEDED(::CreatePseudoConsole(COORD{400, 50}, input_read, output_write, 0, &console_));
+    const HRESULT created =
+        ::CreatePseudoConsole(COORD{400, 50}, input_read, output_write, 0, &console_);
     ::CloseHandle(input_read);
     ::CloseHandle(output_write);
-    if (!created) return;
+    if (FAILED(created)) {
+      console_ = nullptr;
+      failure_ = "CreatePseudoConsole failed: HRESULT " +
+                 std::to_string(static_cast<unsigned long>(created));
+      return;
+    }
     reader_ = std::thread([this] { collect_screen(); });
 
     SIZE_T size = 0;
@@ -101,6 +107,7 @@ class ConsoleRun {
     if (!::InitializeProcThreadAttributeList(list, 1, 0, &size) ||
         !::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console_,
                                      sizeof console_, nullptr, nullptr)) {
+      failure_ = "the attribute list failed: error " + std::to_string(::GetLastError());
       return;
     }
     STARTUPINFOEXA startup{};
@@ -116,6 +123,8 @@ class ConsoleRun {
                          &process)) {
       ::CloseHandle(process.hThread);
       process_ = process.hProcess;
+    } else {
+      failure_ = "cannot start " + launcher + ": error " + std::to_string(::GetLastError());
     }
     ::DeleteProcThreadAttributeList(list);
   }
@@ -135,6 +144,8 @@ class ConsoleRun {
   ConsoleRun& operator=(const ConsoleRun&) = delete;
 
   bool started() const { return process_ != nullptr; }
+  // Why the run did not start, if it did not.
+  const std::string& failure() const { return failure_; }
 
   // Types `keys` (UTF-8, "\r" for Enter) at the console.
   void type(std::string_view keys) {
@@ -186,6 +197,7 @@ class ConsoleRun {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string screen_;
+  std::string failure_;
 };
 
 struct Dialogue {
@@ -224,7 +236,7 @@ class ZodiacAtAConsole : public testing::TestWithParam<Case> {};
 TEST_P(ZodiacAtAConsole, ShowsTheDialogueAndTakesTheAnswers) {
   const auto& [code_page, dialogue] = GetParam();
   ConsoleRun run(code_page);
-  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.started()) << run.failure();
   ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
   run.type(dialogue.name + "\r");
   ASSERT_TRUE(run.wait_for(month_prompt)) << run.screen();
@@ -247,7 +259,7 @@ TEST_P(ZodiacAtAConsole, ShowsTheDialogueAndTakesTheAnswers) {
 // reading any more from the console.
 TEST(ZodiacAtAConsole, CtrlZEndsTheInput) {
   ConsoleRun run("default");
-  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.started()) << run.failure();
   ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
   run.type("\x1a\r");
   ASSERT_TRUE(run.wait_for(thanks)) << run.screen();
@@ -268,7 +280,7 @@ TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
   for (const std::string name : {"x", "x\x1a", "𠮷"}) {
     SCOPED_TRACE("name typed: " + testing::PrintToString(name));
     ConsoleRun run("default", false);
-    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.started()) << run.failure();
     ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
     run.type(name + "\r4\r25\r\r\rmore\r");
     EXPECT_EQ(run.exit_code(), 0u);
