@@ -1,5 +1,6 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
-#       -DWINE64=<wine64> -DWINESERVER=<wineserver> -DVERSION=<version>
+#       -DWINE64=<wine64> -DWINESERVER=<wineserver> -DWINE_START=<wine_start.sh>
+#       -DKEEPER=<desktop_keeper.exe> -DVERSION=<version>
 #       -DANSWERS=<input> -DEXPECTED=<output> -P check_windows_installer.cmake
 # Makes the installer and, in a Wine prefix of its own under WORK, runs the
 # scenarios of the table at the end, each from PATH values of its own: installs
@@ -168,7 +169,7 @@ function(install arguments)
   math(EXPR milliseconds "${finished} - ${started}")
   message(STATUS "${scenario}: installed with ${arguments} in ${milliseconds} ms")
   if(NOT status EQUAL 0)
-    fail("the installer run with ${arguments} exited with ${status}; Wine printed: ",
+    fail("the installer run with ${arguments} exited with ${status}; Wine printed: "
          "${status_output}${status_errors}")
   endif()
 endfunction()
@@ -358,9 +359,14 @@ if(NOT status EQUAL 0 OR NOT count EQUAL 1)
   fail("cpack -G NSIS made ${count} installers (${status}): ${output}")
 endif()
 
-# One server for the whole test, so that no step waits for it to start or end.
-execute_process(COMMAND "${WINESERVER}" -p OUTPUT_QUIET ERROR_QUIET)
-wine(status wineboot --init)
+# One server for the whole test, so that no step waits for it to start or end,
+# with its desktop held open as for the other Windows tests: the installers are
+# programs of the desktop, which Wine would otherwise end and start again.
+execute_process(COMMAND sh "${WINE_START}" "${WINESERVER}" "${WINE64}" "${KEEPER}"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  fail("Wine's server did not start (${status})")
+endif()
 
 # The PATH values that the scenarios start from: none; Wine's own system PATH;
 # a user's, 1,600 characters long, with references and a final ';'; a system
