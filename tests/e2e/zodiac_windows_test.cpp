@@ -51,7 +51,7 @@ Pipe make_pipe() {
   HANDLE write_end = INVALID_HANDLE_VALUE;
   if (!::CreatePipe(&read_end, &write_end, &inheritable, 0)) {
     ADD_FAILURE() << "cannot create a pipe: error " << ::GetLastError();
-    return {};
+    return {Handle(), Handle()};
   }
   return {Handle(read_end), Handle(write_end)};
 }
