@@ -27,13 +27,21 @@ set(environment_key_ALL
 set(environment_key_USER "HKEY_CURRENT_USER\\Environment")
 
 # What Wine starts may outlive a command, so its output goes to files, never
-# to a pipe that would keep the command waiting.
+# to a pipe that would keep the command waiting. Under load, Wine now and then
+# fails to start a program ("Application could not be started"); nothing of it
+# ran then, and every command here may run again, so it is run again.
 function(wine result)
-  execute_process(COMMAND "${WINE64}" ${ARGN}
-    INPUT_FILE "${wine_input}" OUTPUT_FILE "${WORK}/wine.out" ERROR_FILE "${WORK}/wine.err"
-    RESULT_VARIABLE status)
-  file(READ "${WORK}/wine.out" output)
-  file(READ "${WORK}/wine.err" errors)
+  foreach(attempt RANGE 1 3)
+    execute_process(COMMAND "${WINE64}" ${ARGN}
+      INPUT_FILE "${wine_input}" OUTPUT_FILE "${WORK}/wine.out" ERROR_FILE "${WORK}/wine.err"
+      RESULT_VARIABLE status)
+    file(READ "${WORK}/wine.out" output)
+    file(READ "${WORK}/wine.err" errors)
+    if(NOT "${output}${errors}" MATCHES "Application could not be started")
+      break()
+    endif()
+    message(STATUS "${scenario}: Wine could not start a program of \"${ARGN}\" (${errors})")
+  endforeach()
   set(${result} "${status}" PARENT_SCOPE)
   set(${result}_output "${output}" PARENT_SCOPE)
   set(${result}_errors "${errors}" PARENT_SCOPE)
@@ -210,7 +218,8 @@ function(check_installed folder scope)
   string(REGEX MATCHALL "DisplayName +REG_SZ +zodiac\r?\n" entries "${programs}")
   list(LENGTH entries count)
   if(NOT count EQUAL 1)
-    fail("the list of programs has ${count} entries for zodiac, not one")
+    fail("the list of programs has ${count} entries for zodiac, not one; reg printed: "
+         "${registry_output}")
   endif()
   string(REGEX MATCH "\\\\Uninstall\\\\zodiac\r?\n(( +[^\r\n]+\r?\n)+)" ignored "${programs}")
   set(entry "${CMAKE_MATCH_1}")
