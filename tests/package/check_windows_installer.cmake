@@ -1,6 +1,5 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
-#       -DWINE64=<wine64> -DWINESERVER=<wineserver> -DWINE_START=<wine_start.sh>
-#       -DKEEPER=<desktop_keeper.exe> -DVERSION=<version>
+#       -DWINE64=<wine64> -DWINESERVER=<wineserver> -DVERSION=<version>
 #       -DANSWERS=<input> -DEXPECTED=<output> -P check_windows_installer.cmake
 # Makes the installer and, in a Wine prefix of its own under WORK, runs the
 # scenarios of the table at the end, each from PATH values of its own: installs
@@ -368,14 +367,9 @@ if(NOT status EQUAL 0 OR NOT count EQUAL 1)
   fail("cpack -G NSIS made ${count} installers (${status}): ${output}")
 endif()
 
-# One server for the whole test, so that no step waits for it to start or end,
-# with its desktop held open as for the other Windows tests: the installers are
-# programs of the desktop, which Wine would otherwise end and start again.
-execute_process(COMMAND sh "${WINE_START}" "${WINESERVER}" "${WINE64}" "${KEEPER}"
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  fail("Wine's server did not start (${status})")
-endif()
+# One server for the whole test, so that no step waits for it to start or end.
+execute_process(COMMAND "${WINESERVER}" -p OUTPUT_QUIET ERROR_QUIET)
+wine(status wineboot --init)
 
 # The PATH values that the scenarios start from: none; Wine's own system PATH;
 # a user's, 1,600 characters long, with references and a final ';'; a system
