@@ -182,13 +182,14 @@ TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
                "\"\r");
     ASSERT_TRUE(shell.wait_for(utf8(texts::name_prompt))) << shell.screen();
     shell.hang_up();
+    // Long enough for a loaded machine; a run the hang-up did not end never writes.
     std::string said;
-    for (int tries = 0; tries < 1000 && said.empty(); ++tries) {
+    for (int tries = 0; tries < 6000 && said.empty(); ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::ifstream in(status_file);
       std::getline(in, said);
     }
-    EXPECT_EQ(said, "status=0");
+    EXPECT_EQ(said, "status=0") << "still in the session:\n" << shell.session_processes();
   }
   ::unlink(status_file);
 }

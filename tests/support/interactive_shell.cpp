@@ -9,6 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -112,5 +115,32 @@ void InteractiveShell::collect(std::chrono::milliseconds wait) {
 }
 
 void InteractiveShell::hang_up() { keyboard_.reset(); }
+
+std::string InteractiveShell::session_processes() const {
+  std::string found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat;
+    std::getline(stat_file, stat);
+    // pid (command) state ppid pgrp session ...: the command may hold spaces.
+    const std::size_t command_end = stat.rfind(')');
+    if (command_end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(command_end + 1));
+    std::string state;
+    long parent = 0;
+    long group = 0;
+    long session = 0;
+    if (!(fields >> state >> parent >> group >> session) || session != shell_) continue;
+    std::ifstream wchan_file(entry.path() / "wchan");
+    std::string waits_in;
+    std::getline(wchan_file, waits_in);
+    found += stat.substr(0, command_end + 1) + " " + state + " waits in " +
+             (waits_in.empty() ? "-" : waits_in) + "\n";
+  }
+  return found.empty() ? "none\n" : found;
+}
 
 }  // namespace zodiac::test_support

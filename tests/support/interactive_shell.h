@@ -49,6 +49,10 @@ class InteractiveShell {
   // Closes the keyboard side, as a terminal emulator does when its window is closed.
   void hang_up();
 
+  // The processes still in the shell's session, a line each (pid, command, state and
+  // what it waits in), to say what is left when a test finds a run that did not end.
+  std::string session_processes() const;
+
  private:
   void collect(std::chrono::milliseconds wait);
 
