@@ -16,6 +16,17 @@
 #include <vector>
 
 namespace zodiac::test_support {
+namespace {
+
+// Moves `fd` above the standard streams, closed at exec: where the caller's standard
+// input is closed, openpty gives descriptor 0, which the child replaces with its own.
+int above_standard_streams(int fd) {
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+}  // namespace
 
 InteractiveShell::InteractiveShell(const Settings& settings) {
   int keyboard = -1;
@@ -25,6 +36,9 @@ InteractiveShell::InteractiveShell(const Settings& settings) {
   if (::openpty(&keyboard, &terminal, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  keyboard = above_standard_streams(keyboard);
+  terminal = above_standard_streams(terminal);
+  if (keyboard < 0 || terminal < 0) throw std::runtime_error("no descriptor for the terminal");
   keyboard_ = Fd(keyboard);
   const Fd terminal_fd(terminal);
   termios mode{};
