@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,7 +51,7 @@ InteractiveShell::InteractiveShell(const Settings& settings) {
   }
   ::tcsetattr(terminal, TCSANOW, &mode);
 
-  const std::vector<std::string> environment{
+  std::vector<std::string> environment{
       "LANG=" + settings.locale,
       "PATH=" + settings.program_directory + ":/usr/bin:/bin",
       "PS1=" + std::string(prompt),
@@ -59,6 +60,13 @@ InteractiveShell::InteractiveShell(const Settings& settings) {
       "HISTFILE=/dev/null",
       "INPUTRC=/dev/null",
   };
+  // A sanitized build is checked as strictly at the terminal as everywhere else.
+  const char* address_options = std::getenv("ASAN_OPTIONS");
+  const std::string address = address_options != nullptr ? address_options : "";
+  if (!address.empty()) environment.push_back("ASAN_OPTIONS=" + address);
+  if (const char* undefined = std::getenv("UBSAN_OPTIONS"); undefined != nullptr) {
+    environment.push_back("UBSAN_OPTIONS=" + std::string(undefined));
+  }
   std::vector<char*> env;
   env.reserve(environment.size() + 1);
   for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
