@@ -177,7 +177,12 @@ TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
   ASSERT_GE(file, 0);
   ::close(file);
   {
-    InteractiveShell shell({"C.UTF-8", true, program_directory()});
+    // The shell's end sends the job a SIGCONT as the program ends, which a sanitized
+    // build's leak check would wait for ever after.
+    InteractiveShell shell({.locale = "C.UTF-8",
+                            .iutf8 = true,
+                            .program_directory = program_directory(),
+                            .leak_check = false});
     shell.type("sh -c \"trap '' HUP; zodiac; echo status=\\$? > " + std::string(status_file) +
                "\"\r");
     ASSERT_TRUE(shell.wait_for(utf8(texts::name_prompt))) << shell.screen();

@@ -62,7 +62,8 @@ InteractiveShell::InteractiveShell(const Settings& settings) {
   };
   // A sanitized build is checked as strictly at the terminal as everywhere else.
   const char* address_options = std::getenv("ASAN_OPTIONS");
-  const std::string address = address_options != nullptr ? address_options : "";
+  std::string address = address_options != nullptr ? address_options : "";
+  if (!settings.leak_check) address += ":detect_leaks=0";
   if (!address.empty()) environment.push_back("ASAN_OPTIONS=" + address);
   if (const char* undefined = std::getenv("UBSAN_OPTIONS"); undefined != nullptr) {
     environment.push_back("UBSAN_OPTIONS=" + std::string(undefined));

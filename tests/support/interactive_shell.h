@@ -21,6 +21,10 @@ class InteractiveShell {
     std::string locale;             // LANG; LC_ALL and LC_CTYPE are unset.
     bool iutf8 = true;              // Whether erase takes back whole UTF-8 characters.
     std::string program_directory;  // Searched first for commands.
+    // Whether a sanitized program looks for leaks as it ends. The check stops the
+    // process with ptrace, and a SIGCONT at that moment (the one the kernel sends a
+    // job when its terminal's shell ends, say) cancels the stop: it then waits for ever.
+    bool leak_check = true;
   };
 
   explicit InteractiveShell(const Settings& settings);
