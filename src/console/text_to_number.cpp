@@ -35,18 +35,24 @@ namespace utf8 {
 // An encoding that answers may come in.
 struct Encoding {
   std::size_t (*character_length)(char first);
+  std::string_view byte_order_mark;  // What a file in it may start with, as any line.
   const NumberCharacters& characters;
 };
 
-constexpr Encoding gbk_encoding{gbk_character_length, gbk::number_characters};
-constexpr Encoding utf8_encoding{utf8_character_length, utf8::number_characters};
+constexpr Encoding gbk_encoding{gbk_character_length, {}, gbk::number_characters};
+constexpr Encoding utf8_encoding{utf8_character_length, "\xEF\xBB\xBF", utf8::number_characters};
 
-// A text read a character at a time in one encoding.
+// A text read a character at a time in one encoding, after its byte order mark.
 class Characters {
  public:
-  Characters(std::string_view text, const Encoding& encoding) : rest_(text), encoding_(encoding) {}
+  Characters(std::string_view text, const Encoding& encoding)
+      : rest_(text), size_(text.size()), encoding_(encoding) {
+    skip(encoding.byte_order_mark);
+  }
 
   bool at_end() const { return rest_.empty(); }
+  // How many bytes of the text have been read.
+  std::size_t taken() const { return size_ - rest_.size(); }
   std::string_view next() const {
     if (at_end()) return {};
     return rest_.substr(0, encoding_.character_length(rest_.front()));
@@ -72,6 +78,7 @@ class Characters {
   }
 
   std::string_view rest_;
+  std::size_t size_;
   const Encoding& encoding_;
 };
 
@@ -172,10 +179,26 @@ std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::
   return {out.data(), used};
 }
 
-// The number that `text` spells in `encoding`; nullopt where it spells none.
-std::optional<double> number_in(std::string_view text, const Encoding& encoding) {
-  if (const std::optional<int> value = chinese_numeral_value(text, encoding)) return *value;
+// A number that a text spells in one encoding, and how many bytes from the text's
+// start it reaches: the numeral with its unit, or what strtod read.
+struct Reading {
+  double value;
+  std::size_t reach;
+};
 
+// How many bytes the first `count` characters of `text` take in `encoding`.
+std::size_t bytes_of_characters(std::string_view text, const Encoding& encoding,
+                                std::size_t count) {
+  Characters in(text, encoding);
+  for (; count > 0 && !in.at_end(); --count) in.skip();
+  return in.taken();
+}
+
+// The number that `text` spells in `encoding`; nullopt where it spells none.
+std::optional<Reading> reading_in(std::string_view text, const Encoding& encoding) {
+  if (const std::optional<int> value = chinese_numeral_value(text, encoding)) {
+    return Reading{static_cast<double>(*value), text.size()};
+  }
   std::array<char, max_line_bytes + 1> buffer;
   const std::string_view ascii = to_ascii(text, encoding, std::span(buffer).first(max_line_bytes));
   buffer[ascii.size()] = '\0';
@@ -183,7 +206,8 @@ std::optional<double> number_in(std::string_view text, const Encoding& encoding)
   char* end = nullptr;
   const double value = std::strtod(buffer.data(), &end);
   if (end == buffer.data()) return std::nullopt;
-  return value;
+  const auto read = static_cast<std::size_t>(end - buffer.data());
+  return Reading{value, bytes_of_characters(text, encoding, read)};
 }
 
 }  // namespace
@@ -194,10 +218,15 @@ double text_to_number(std::string_view text) {
   ConsoleLine line;
   line.append(text);
   text = line.text();
-  // GBK first, so that every answer that was a number before UTF-8 counted still
-  // reads as it did.
-  if (const std::optional<double> value = number_in(text, gbk_encoding)) return *value;
-  return number_in(text, utf8_encoding).value_or(0.0);
+  // The encoding an answer is in shows in the whole of it, not in where a first
+  // reading stops: 1１ is the 1 of GBK followed by other text, but 11 in UTF-8. So the
+  // reading that reaches further into the answer wins; at a tie GBK, as it always
+  // has: ʮ, whose UTF-8 bytes are 十 in GBK, reads 10.
+  const std::optional<Reading> as_gbk = reading_in(text, gbk_encoding);
+  if (as_gbk && as_gbk->reach == text.size()) return as_gbk->value;
+  const std::optional<Reading> as_utf8 = reading_in(text, utf8_encoding);
+  if (as_utf8 && (!as_gbk || as_utf8->reach > as_gbk->reach)) return as_utf8->value;
+  return as_gbk ? as_gbk->value : 0.0;
 }
 
 }  // namespace zodiac

@@ -4,8 +4,9 @@
 
 namespace zodiac {
 
-// The number that an answer `text` spells, read as GBK and, where that spells no
-// number, as UTF-8: a Chinese numeral from 0 to 99 when that is the whole text (but
+// The number that an answer `text` spells, read as GBK and as UTF-8 (after a byte
+// order mark), whichever reading reaches further into the text, GBK at a tie: a
+// Chinese numeral from 0 to 99 when that is the whole text (but
 // for spaces and one unit 月, 月份, 日 or 号); otherwise the number it begins with,
 // read as strtod reads it in the C locale, with full-width digits and spaces read as
 // their ASCII forms; 0 when there is none. Reads the text as a ConsoleLine keeps it:

@@ -195,11 +195,39 @@ TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
 // encoding, is the same number: a line that spells none in GBK is read as UTF-8.
 TEST(TextToNumber, AnswersReadAlikeInGbkAndInUtf8) {
   const NumberCase cases[] = {
-      {"十二月", 12}, {"二十五号", 25}, {"２５号", 25}, {"廿五日", 25},  {"卅一", 31},
-      {"〇", 0},      {"零", 0},        {"九十九", 99}, {"１２", 12},    {"　２５　", 25},
-      {"２十五", 25}, {" 三十\r", 30},  {"12月", 12},   {"25th", 25},    {"十二月份", 12},
-      {"12月份", 12}, {"１２月份", 12}, {"十二斤", 0},  {"十二月月", 0}, {"十二月份份", 0},
-      {"二五", 0},    {"百", 0},        {"月份", 0},    {"", 0},
+      {"十二月", 12},
+      {"二十五号", 25},
+      {"２５号", 25},
+      {"廿五日", 25},
+      {"卅一", 31},
+      {"〇", 0},
+      {"零", 0},
+      {"九十九", 99},
+      {"１２", 12},
+      {"　２５　", 25},
+      {"２十五", 25},
+      {" 三十\r", 30},
+      {"12月", 12},
+      {"25th", 25},
+      {"十二月份", 12},
+      {"12月份", 12},
+      {"１２月份", 12},
+      {"十二斤", 0},
+      {"十二月月", 0},
+      {"十二月份份", 0},
+      {"二五", 0},
+      {"百", 0},
+      {"月份", 0},
+      {"", 0},
+      // ASCII and full-width digits mixed: the whole answer, not its ASCII start.
+      {"1１", 11},
+      {"１1", 11},
+      {"十１", 11},
+      {"1１月", 11},
+      {"2５", 25},
+      {"2５号", 25},
+      {"二十５", 25},
+      {" 1２ ", 12},
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(text_to_number(c.text), c.expected) << "UTF-8 \"" << c.text << '"';
@@ -214,9 +242,40 @@ TEST(TextToNumber, Utf8CutShortOrMalformedIsNoCharacter) {
       {"\xE5\x8D\x81\xE4\xBA", 0},  // 十, then 二 without its last byte.
       {"\xEF\xBC\x92\xEF\xBC", 2},  // ２, then half a full-width digit.
       {"\xC0\xB2", 0},              // An overlong form of '2'.
+  });
+}
+
+// A UTF-8 byte order mark ahead of any answer, as where files were joined, is no part
+// of it.
+TEST(TextToNumber, AUtf8ByteOrderMarkAheadOfTheAnswerIsIgnored) {
+  expect_numbers({
       {"\xEF\xBB\xBF"
        "4",
-       0},  // A byte order mark ahead of the answer.
+       4},
+      {"\xEF\xBB\xBF"
+       "十二月",
+       12},
+      {"\xEF\xBB\xBF"
+       "1１",
+       11},
+      {"\xEF\xBB\xBF", 0},
+      {"4\xEF\xBB\xBF", 4},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "4",
+       0},  // One mark, not any number of them.
+  });
+}
+
+// Where an answer reads as far in both encodings, GBK wins, as it did before UTF-8
+// counted: the UTF-8 bytes of ʮ (U+02AE) are 十 in GBK.
+TEST(TextToNumber, GbkWinsWhereBothEncodingsReadAsFar) {
+  expect_numbers({
+      {"ʮ", 10},
+      {"\xCA\xAE", 10},
+      {"3\xD4\xC2", 3},  // 3月 in GBK: 3 in both.
+      {"12\xD4\xC2"
+       "25\xC8\xD5",
+       12},  // 12月25日 in GBK, no UTF-8 at all.
   });
 }
 
