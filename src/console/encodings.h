@@ -26,6 +26,52 @@ constexpr std::size_t utf8_character_length(char first) {
   return 1;
 }
 
+constexpr bool is_utf8_continuation_byte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// How many bytes at the start of `text` are a UTF-8 character cut short: a lead byte
+// followed by fewer continuation bytes than it announces, as a terminal without
+// IUTF8 leaves a character that an erase took back one byte of. 0 where `text`
+// starts with anything else.
+constexpr std::size_t utf8_cut_short_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const std::size_t announced = utf8_character_length(text.front());
+  std::size_t length = 1;
+  while (length < announced && length < text.size() && is_utf8_continuation_byte(text[length])) {
+    ++length;
+  }
+  return length < announced ? length : 0;
+}
+
+// The UTF-8 bytes of `code_point` (at most U+10FFFF, no surrogate) into `out`, which
+// holds at least 4; gives how many.
+constexpr std::size_t encode_utf8(char32_t code_point, char* out) {
+  const auto byte = [](char32_t value) {
+    return static_cast<char>(static_cast<unsigned char>(value));
+  };
+  if (code_point < 0x80) {
+    out[0] = byte(code_point);
+    return 1;
+  }
+  if (code_point < 0x800) {
+    out[0] = byte(0xC0 | (code_point >> 6));
+    out[1] = byte(0x80 | (code_point & 0x3F));
+    return 2;
+  }
+  if (code_point < 0x10000) {
+    out[0] = byte(0xE0 | (code_point >> 12));
+    out[1] = byte(0x80 | ((code_point >> 6) & 0x3F));
+    out[2] = byte(0x80 | (code_point & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | (code_point >> 18));
+  out[1] = byte(0x80 | ((code_point >> 12) & 0x3F));
+  out[2] = byte(0x80 | ((code_point >> 6) & 0x3F));
+  out[3] = byte(0x80 | (code_point & 0x3F));
+  return 4;
+}
+
 // The longest start of the GBK `text` of at most `limit` bytes (at least 2) that ends
 // between two characters. A lead byte at the very end of `text` counts as a character.
 constexpr std::size_t whole_gbk_characters(std::string_view text, std::size_t limit) {

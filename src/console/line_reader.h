@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/encodings.h"
 
 namespace zodiac {
 
@@ -19,14 +21,95 @@ concept LineSource = requires(Source& source, std::size_t count) {
   source.consume(count);
 };
 
-// Reads one line from `source`, keeping at most max_line_bytes of it; nullopt when
-// the input ends before any byte of a line. A last line without a line end counts.
+// How the lines of an input are encoded, as its first two bytes tell.
+enum class LineEncoding : unsigned char {
+  Undecided,  // Nothing read yet.
+  Bytes,      // GBK, UTF-8 or ASCII: a line ends at the byte 0A.
+  Utf16Le,    // After a byte order mark FF FE: a line ends at the unit 000A, bytes 0A 00.
+  Utf16Be,    // After FE FF: bytes 00 0A.
+};
+
+// UTF-16 handed over in pieces cut anywhere, turned into the UTF-8 of one line.
+class Utf16Line {
+ public:
+  explicit constexpr Utf16Line(LineEncoding encoding) noexcept
+      : big_endian_(encoding == LineEncoding::Utf16Be) {}
+
+  // Decodes `bytes` into `line` up to the unit 000A; how many of them it took, the
+  // line end included. `ended` tells whether the line end was among them.
+  std::size_t take(std::string_view bytes, ConsoleLine& line, bool& ended) noexcept;
+
+  // At the end of input: a surrogate left without its other half becomes U+FFFD, and
+  // a unit's lone first byte is no character.
+  void finish(ConsoleLine& line) noexcept;
+
+ private:
+  void put(char32_t code_point) noexcept;
+  void flush(ConsoleLine& line) noexcept;
+
+  bool big_endian_;
+  bool holds_byte_ = false;
+  unsigned char held_byte_ = 0;
+  char16_t high_surrogate_ = 0;
+  std::size_t used_ = 0;
+  std::array<char, 256> utf8_{};
+};
+
+// The lines of one input, read one at a time. An input that starts with a UTF-16
+// byte order mark (as Windows Notepad's "Unicode" and PowerShell 5.1's `>` save a
+// file) is read as UTF-16 to its end, each line handed over in UTF-8 and taken up to
+// just past its 000A unit; any other input is read as bytes.
 template <LineSource Source>
-std::optional<ConsoleLine> read_line(Source& source) {
+class LineReader {
+ public:
+  explicit constexpr LineReader(Source& source) noexcept : source_(source) {}
+
+  // Reads one line, keeping at most max_line_bytes of it; nullopt when the input ends
+  // before any byte of a line. A last line without a line end counts.
+  std::optional<ConsoleLine> read_line();
+
+ private:
+  std::optional<ConsoleLine> read_utf16_line();
+
+  Source& source_;
+  LineEncoding encoding_ = LineEncoding::Undecided;
+};
+
+template <LineSource Source>
+std::optional<ConsoleLine> LineReader<Source>::read_line() {
+  if (encoding_ == LineEncoding::Utf16Le || encoding_ == LineEncoding::Utf16Be) {
+    return read_utf16_line();
+  }
   std::optional<ConsoleLine> line{std::in_place};
   bool any_byte = false;
   for (;;) {
-    const std::string_view ahead = source.peek();
+    std::string_view ahead = source_.peek();
+    if (encoding_ == LineEncoding::Undecided && !ahead.empty()) {
+      encoding_ = LineEncoding::Bytes;
+      const auto first = static_cast<unsigned char>(ahead.front());
+      if (first == 0xFF || first == 0xFE) {
+        const LineEncoding marked = first == 0xFF ? LineEncoding::Utf16Le : LineEncoding::Utf16Be;
+        const auto second = static_cast<char>(first ^ 0x01);
+        if (ahead.size() == 1) {
+          // A source that shows a byte at a time has taken it already: it is the
+          // line's first byte unless the mark's second byte follows.
+          const char taken = ahead.front();
+          source_.consume(1);
+          any_byte = true;
+          ahead = source_.peek();
+          if (!ahead.empty() && ahead.front() == second) {
+            source_.consume(1);
+            encoding_ = marked;
+            return read_utf16_line();
+          }
+          line->append({&taken, 1});
+        } else if (ahead[1] == second) {
+          source_.consume(2);
+          encoding_ = marked;
+          return read_utf16_line();
+        }
+      }
+    }
     if (ahead.empty()) {
       if (!any_byte) line.reset();
       return line;
@@ -35,12 +118,31 @@ std::optional<ConsoleLine> read_line(Source& source) {
     const std::size_t line_end = ahead.find('\n');
     if (line_end == std::string_view::npos) {
       line->append(ahead);
-      source.consume(ahead.size());
+      source_.consume(ahead.size());
     } else {
       line->append(ahead.substr(0, line_end));
-      source.consume(line_end + 1);
+      source_.consume(line_end + 1);
       return line;
     }
+  }
+}
+
+template <LineSource Source>
+std::optional<ConsoleLine> LineReader<Source>::read_utf16_line() {
+  std::optional<ConsoleLine> line{std::in_place};
+  Utf16Line decoder{encoding_};
+  bool any_byte = false;
+  for (;;) {
+    const std::string_view ahead = source_.peek();
+    if (ahead.empty()) {
+      decoder.finish(*line);
+      if (!any_byte) line.reset();
+      return line;
+    }
+    any_byte = true;
+    bool ended = false;
+    source_.consume(decoder.take(ahead, *line, ended));
+    if (ended) return line;
   }
 }
 

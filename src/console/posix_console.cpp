@@ -19,6 +19,7 @@ namespace {
 
 // Constant-initialised: no start-up work, and the buffer costs memory only once used.
 constinit posix::FdSource standard_input{STDIN_FILENO};
+constinit LineReader<posix::FdSource> standard_input_lines{standard_input};
 
 enum class Output : unsigned char { Undecided, Gbk, Utf8 };
 Output output = Output::Undecided;
@@ -58,7 +59,7 @@ std::optional<ConsoleLine> console_read_line() {
       standard_input.erase_whole_utf8_characters();
     }
   }
-  return read_line(standard_input);
+  return standard_input_lines.read_line();
 }
 
 }  // namespace zodiac

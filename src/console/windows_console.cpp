@@ -262,6 +262,7 @@ void StandardInput::consume(std::size_t count) {
 }
 
 constinit StandardInput standard_input;
+constinit LineReader<StandardInput> standard_input_lines{standard_input};
 
 // Writes the GBK `text` to a console as UTF-16, in pieces that each end between two
 // characters.
@@ -303,6 +304,6 @@ void console_write(std::string_view text) {
   }
 }
 
-std::optional<ConsoleLine> console_read_line() { return read_line(standard_input); }
+std::optional<ConsoleLine> console_read_line() { return standard_input_lines.read_line(); }
 
 }  // namespace zodiac

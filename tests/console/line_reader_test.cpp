@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "support/gbk.h"
 #include "support/memory_source.h"
 
 namespace zodiac {
 namespace {
 
 using test_support::MemorySource;
+using test_support::utf16_bytes;
 
 // Every line read from `input` until the end, "<end>" for the end itself.
 std::vector<std::string> read_all(std::string_view input, std::size_t window) {
   MemorySource source(input, window);
+  LineReader reader(source);
   std::vector<std::string> lines;
-  while (const std::optional<ConsoleLine> line = read_line(source)) {
+  while (const std::optional<ConsoleLine> line = reader.read_line()) {
     lines.emplace_back(line->text());
   }
   lines.emplace_back("<end>");
@@ -40,7 +43,7 @@ TEST(ReadLine, EmptyInputHasNoLine) {
 
 TEST(ReadLine, TakesNothingPastTheLineEnd) {
   MemorySource source("one\ntwo\n", 64);
-  ASSERT_TRUE(read_line(source).has_value());
+  ASSERT_TRUE(LineReader(source).read_line().has_value());
   EXPECT_EQ(source.rest(), "two\n");
 }
 
@@ -49,10 +52,85 @@ TEST(ReadLine, KeepsTheStartOfALongLineAndConsumesAllOfIt) {
   const std::string input = longest + std::string(3 * max_line_bytes, 'x') + "\nnext\n";
   for (const std::size_t window : {std::size_t{1000}, max_line_bytes, input.size()}) {
     MemorySource source(input, window);
-    const std::optional<ConsoleLine> line = read_line(source);
+    const std::optional<ConsoleLine> line = LineReader(source).read_line();
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(line->text(), longest);
     EXPECT_EQ(source.rest(), "next\n");
+  }
+}
+
+// An input that starts with a UTF-16 byte order mark is read as UTF-16 to its end, and
+// its lines are handed over in UTF-8, however the input is cut.
+TEST(ReadLine, ReadsUtf16AfterItsByteOrderMark) {
+  // 李雷, 十二月, ２５号, a character beyond the BMP (U+1F600), a lone surrogate.
+  const std::u16string text =
+      u"\u674E\u96F7\r\n\u5341\u4E8C\u6708\n\uFF12\uFF15\u53F7\n"
+      u"\xD83D\xDE00\n1\xDC00"
+      u"2\n\nlast";
+  const std::vector<std::string> expected{"李雷\r",
+                                          "十二月",
+                                          "２５号",
+                                          "\xF0\x9F\x98\x80",
+                                          "1\xEF\xBF\xBD"
+                                          "2",
+                                          "",
+                                          "last",
+                                          "<end>"};
+  for (const bool big_endian : {false, true}) {
+    const std::string input = utf16_bytes(text, big_endian);
+    for (std::size_t window = 1; window <= input.size(); ++window) {
+      EXPECT_EQ(read_all(input, window), expected)
+          << "big endian " << big_endian << ", window " << window;
+    }
+  }
+}
+
+// A line ends with its 000A unit: the next reader starts at the byte after it.
+TEST(ReadLine, TakesNoUtf16PastTheLineEnd) {
+  for (const bool big_endian : {false, true}) {
+    const std::string input = utf16_bytes(u"one\ntwo\n", big_endian);
+    for (const std::size_t window : {std::size_t{1}, std::size_t{3}, input.size()}) {
+      MemorySource source(input, window);
+      EXPECT_EQ(LineReader(source).read_line()->text(), "one");
+      EXPECT_EQ(source.rest(), input.substr(10)) << "big endian " << big_endian;
+    }
+  }
+}
+
+// Only the first two bytes of an input can be a byte order mark; anything else that
+// starts with FF or FE is bytes, and an input that ends in the middle of a unit, or
+// of a pair of surrogates, ends its last line there.
+TEST(ReadLine, TellsUtf16OnlyByItsWholeMark) {
+  const struct {
+    std::string input;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"\xFF\n4\n", {"\xFF", "4", "<end>"}},
+      {"\xFF", {"\xFF", "<end>"}},
+      {"\xFE\x40"
+       "4\n",
+       {"\xFE\x40"
+        "4",
+        "<end>"}},
+      {"\xFE\xFE\n", {"\xFE\xFE", "<end>"}},
+      {"4\n\xFF\xFE"
+       "5\n",
+       {"4",
+        "\xFF\xFE"
+        "5",
+        "<end>"}},
+      {"\xFF\xFE", {"<end>"}},
+      {"\xFF\xFE\n", {"", "<end>"}},
+      {std::string("\xFF\xFE"
+                   "4\x00\x0A",
+                   5),
+       {"4", "<end>"}},
+      {"\xFF\xFE\x3D\xD8", {"\xEF\xBF\xBD", "<end>"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t window = 1; window <= c.input.size(); ++window) {
+      EXPECT_EQ(read_all(c.input, window), c.lines) << c.input << ", window " << window;
+    }
   }
 }
 

@@ -37,17 +37,19 @@ class ClosingFdSource : public FdSource {
   ClosingFdSource& operator=(const ClosingFdSource&) = delete;
 };
 
+// The next line of `source`, read as the start of an input.
 std::optional<std::string> next_line(FdSource& source) {
-  std::optional<ConsoleLine> line = read_line(source);
+  std::optional<ConsoleLine> line = LineReader(source).read_line();
   if (!line) return std::nullopt;
   return std::string(line->text());
 }
 
 // The lines that `source` gives until the end, then "|" and what is left in `fd`.
 std::string lines_then_rest(FdSource& source, int fd, int lines) {
+  LineReader reader(source);
   std::string seen;
   for (int i = 0; i < lines; ++i) {
-    const std::optional<ConsoleLine> line = read_line(source);
+    const std::optional<ConsoleLine> line = reader.read_line();
     seen += line ? std::string(line->text()) : "<end>";
     seen += ",";
   }

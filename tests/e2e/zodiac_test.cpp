@@ -68,6 +68,75 @@ TEST(Zodiac, TheNextReaderGetsWhatFollowsTheFifthLine) {
   }
 }
 
+// One set of answers as a file or a pipe holds it in each encoding a user may save
+// it in: the bytes to give, and what follows the fifth line in them.
+struct Encoded {
+  const char* name;
+  std::string (*encode)(std::string_view utf8);
+};
+
+const Encoded encodings[] = {
+    {"UTF-8", [](std::string_view text) { return std::string(text); }},
+    {"GBK", [](std::string_view text) { return gbk(text); }},
+    {"UTF-16 LE", [](std::string_view text) { return utf16(text, false); }},
+    {"UTF-16 BE", [](std::string_view text) { return utf16(text, true); }},
+};
+
+// An answer reads as the same number whatever encoding holds it, from a file and from
+// a pipe: decided by the whole answer, not by where a first reading stops.
+TEST(Zodiac, AnswersReadAlikeInEveryEncoding) {
+  const struct {
+    std::string_view month;
+    std::string_view day;
+    std::optional<ZodiacSign> sign;
+  } cases[] = {
+      {"1１", "2５", Sagittarius},       {"１1", "2５号", Sagittarius},
+      {"十１", "二十５", Sagittarius},   {"1１月", "25", Sagittarius},
+      {"十二月", "２５号", Capricorn},   {"4", "25", Taurus},
+      {"十二月份", "廿五日", Capricorn}, {"13", "1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string answers_utf8 =
+        "李雷\r\n" + std::string(c.month) + "\r\n" + std::string(c.day) + "\r\n\r\n\r\n";
+    for (const Encoded& encoding : encodings) {
+      for (const bool from_pipe : {false, true}) {
+        const std::string bytes = encoding.encode(answers_utf8);
+        const Fd input = from_pipe ? pipe_with(bytes) : file_with(bytes);
+        Capture output;
+        EXPECT_EQ(run_program({program}, input.get(), output.pipe.write.get()).exit_status, 0);
+        EXPECT_GBK_EQ(output.take(), transcript(c.sign))
+            << c.month << " " << c.day << " in " << encoding.name << (from_pipe ? ", piped" : "");
+      }
+    }
+  }
+}
+
+// A UTF-16 input is read to the end of its fifth line, its 000A unit: the next reader
+// gets the rest as it was, and the output is GBK as ever.
+TEST(Zodiac, TheNextReaderOfUtf16GetsWhatFollowsTheFifthLine) {
+  const std::vector<std::string> then_cat{"/bin/sh", "-c", "\"$0\"; cat", program};
+  for (const bool big_endian : {false, true}) {
+    const std::string rest = utf16("more 更多\r\n", big_endian).substr(2);  // Without its mark.
+    const std::string bytes = utf16("李雷\r\n十二月\r\n２５号\r\n\r\n\r\n", big_endian) + rest;
+    for (const bool from_pipe : {false, true}) {
+      const Fd input = from_pipe ? pipe_with(bytes) : file_with(bytes);
+      Capture output;
+      EXPECT_EQ(run_program(then_cat, input.get(), output.pipe.write.get()).exit_status, 0);
+      EXPECT_EQ(output.take(), transcript(Capricorn) + rest)
+          << (big_endian ? "big" : "little") << " endian" << (from_pipe ? ", piped" : "");
+    }
+  }
+}
+
+// A UTF-8 byte order mark ahead of any answer, as files joined together leave it.
+TEST(Zodiac, AByteOrderMarkAheadOfAnyAnswerIsIgnored) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const Fd input = file_with(bom + "李雷\n" + bom + "十二月\n" + bom + "25\n\n\n");
+  Capture output;
+  EXPECT_EQ(run_program({program}, input.get(), output.pipe.write.get()).exit_status, 0);
+  EXPECT_GBK_EQ(output.take(), transcript(Capricorn));
+}
+
 // The program at a terminal whose locale is `locale`, whatever the test's own.
 std::vector<std::string> in_locale(const std::string& locale) {
   return {"/usr/bin/env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=" + locale, program};

@@ -99,6 +99,50 @@ void append_escaped(std::string& out, unsigned char byte) {
 
 std::string gbk(std::string_view utf8) { return convert(utf8, Encoding::Utf8, Encoding::Gbk); }
 
+std::string utf16_bytes(std::u16string_view units, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : units) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
+#if defined(_WIN32)
+
+std::string utf16(std::string_view utf8, bool big_endian) {
+  if (utf8.empty()) return utf16_bytes({}, big_endian);
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(utf8.size(), L'\0');
+  const int units =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), size);
+  if (units == 0) throw std::runtime_error("not UTF-8");
+  std::u16string units16(wide.begin(), wide.begin() + units);
+  return utf16_bytes(units16, big_endian);
+}
+
+#else
+
+std::string utf16(std::string_view utf8, bool big_endian) {
+  const iconv_t codec = ::iconv_open("UTF-16LE", "UTF-8");
+  if (codec == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-16 codec");
+  std::string in(utf8);
+  std::u16string out(in.size() + 1, u'\0');
+  char* in_at = in.data();
+  std::size_t in_left = in.size();
+  auto* out_at = reinterpret_cast<char*>(out.data());
+  std::size_t out_left = out.size() * sizeof(char16_t);
+  const std::size_t status = ::iconv(codec, &in_at, &in_left, &out_at, &out_left);
+  ::iconv_close(codec);
+  if (status == static_cast<std::size_t>(-1) || in_left != 0) throw std::runtime_error("not UTF-8");
+  out.resize(out.size() - out_left / sizeof(char16_t));
+  return utf16_bytes(out, big_endian);
+}
+
+#endif
+
 std::string utf8(std::string_view gbk_text) {
   return convert(gbk_text, Encoding::Gbk, Encoding::Utf8);
 }

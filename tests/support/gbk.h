@@ -14,6 +14,12 @@ namespace zodiac::test_support {
 // `utf8` encoded in GBK; throws if it is not UTF-8 or not encodable.
 std::string gbk(std::string_view utf8);
 
+// `utf8` in UTF-16 after its byte order mark, as Windows Notepad's "Unicode" saves a
+// file (little-endian) or its "Unicode big endian"; throws if it is not UTF-8.
+std::string utf16(std::string_view utf8, bool big_endian = false);
+// UTF-16 `units`, which need not be well formed, laid out so after the mark.
+std::string utf16_bytes(std::u16string_view units, bool big_endian);
+
 // `gbk_text` decoded to UTF-8; throws if it is not GBK.
 std::string utf8(std::string_view gbk_text);
 

@@ -29,6 +29,6 @@ test_support::ScriptedConsole::~ScriptedConsole() { active = nullptr; }
 
 void console_write(std::string_view text) { active_console().write(text); }
 
-std::optional<ConsoleLine> console_read_line() { return read_line(active_console().input()); }
+std::optional<ConsoleLine> console_read_line() { return active_console().lines().read_line(); }
 
 }  // namespace zodiac

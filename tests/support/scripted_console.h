@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/line_reader.h"
 #include "support/memory_source.h"
 
 namespace zodiac::test_support {
@@ -23,11 +24,12 @@ class ScriptedConsole {
   std::string_view unread() const { return input_.rest(); }
 
   void write(std::string_view text) { written_.append(text); }
-  MemorySource& input() { return input_; }
+  LineReader<MemorySource>& lines() { return lines_; }
 
  private:
   std::string script_;  // The input, owned so that no caller has to keep it alive.
   MemorySource input_;
+  LineReader<MemorySource> lines_{input_};
   std::string written_;
 };
 
