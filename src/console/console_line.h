@@ -22,6 +22,11 @@ class ConsoleLine {
   // Appends as much of `more` as still fits and drops the rest.
   void append(std::string_view more) noexcept;
 
+  // Drops every UTF-8 character cut short (utf8_cut_short_length): of a line typed at
+  // a UTF-8 terminal, what an erase left of a character whose bytes it took back one
+  // at a time, which the person saw go.
+  void drop_cut_short_utf8_characters() noexcept;
+
  private:
   enum class Form { Digits, DigitsThenCr, Other };
 

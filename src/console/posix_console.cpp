@@ -23,7 +23,8 @@ constinit LineReader<posix::FdSource> standard_input_lines{standard_input};
 
 enum class Output : unsigned char { Undecided, Gbk, Utf8 };
 Output output = Output::Undecided;
-bool input_prepared = false;
+enum class Input : unsigned char { Undecided, Utf8Terminal, Other };
+Input input = Input::Undecided;
 
 // Whether the terminal shows UTF-8, as far as the locale tells: the first of LC_ALL,
 // LC_CTYPE and LANG that is set names it, as the C library picks it. A locale that
@@ -53,13 +54,15 @@ void console_write(std::string_view text) {
 }
 
 std::optional<ConsoleLine> console_read_line() {
-  if (!input_prepared) {
-    input_prepared = true;
-    if (::isatty(STDIN_FILENO) != 0 && terminal_speaks_utf8()) {
-      standard_input.erase_whole_utf8_characters();
-    }
+  if (input == Input::Undecided) {
+    input =
+        ::isatty(STDIN_FILENO) != 0 && terminal_speaks_utf8() ? Input::Utf8Terminal : Input::Other;
   }
-  return standard_input_lines.read_line();
+  std::optional<ConsoleLine> line = standard_input_lines.read_line();
+  // A terminal whose driver lacks IUTF8 takes back a byte per erase: the line then
+  // holds what is left of a character that the person saw erased.
+  if (line && input == Input::Utf8Terminal) line->drop_cut_short_utf8_characters();
+  return line;
 }
 
 }  // namespace zodiac

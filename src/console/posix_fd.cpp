@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -67,44 +66,6 @@ bool is_ours(int fd) { return fd > STDERR_FILENO; }
 void close_if_ours(int& fd) {
   if (is_ours(fd)) ::close(fd);
   fd = 0;
-}
-
-// Sets a terminal's mode now, keeping what is typed but not yet read.
-bool set_mode(int terminal, const termios& mode) {
-  for (;;) {
-    if (::tcsetattr(terminal, TCSANOW, &mode) == 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-// Has a terminal in canonical mode take back a whole UTF-8 character per erase
-// (IUTF8) where it would take back a byte: otherwise erasing a Chinese character
-// would leave some of its bytes in the line, and the screen would no longer show
-// what the line holds. True when it set the flag, which clear_whole_character_erase
-// clears again; the rest of the mode stays as whoever shares the terminal sets it.
-bool set_whole_character_erase(int terminal) {
-  termios mode{};
-  if (::tcgetattr(terminal, &mode) != 0) return false;
-  if ((mode.c_lflag & ICANON) == 0 || (mode.c_iflag & IUTF8) != 0) return false;
-  mode.c_iflag |= IUTF8;
-  return set_mode(terminal, mode);
-}
-
-void clear_whole_character_erase(int terminal) {
-  termios mode{};
-  if (::tcgetattr(terminal, &mode) != 0) return;
-  mode.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
-  set_mode(terminal, mode);
-}
-
-// A job stopped at a terminal (Ctrl-Z) gets the terminal back in the shell's mode
-// when it goes on; a read it was waiting in then fails with EINTR instead of going
-// on, so that the next one sets IUTF8 again.
-void end_reads_on_continue() {
-  struct sigaction on_continue {};
-  on_continue.sa_handler = [](int) {};
-  sigemptyset(&on_continue.sa_mask);
-  ::sigaction(SIGCONT, &on_continue, nullptr);
 }
 
 InputKind classify_socket(int fd) {
@@ -199,20 +160,8 @@ std::size_t FdSource::read_one_byte() { return read_some(fd_, buffer_.data(), 1)
 // terminal non-canonical (a paste at the prompt) come back from one read all
 // together, the lines after the fifth included. A person types slowly anyway.
 std::size_t FdSource::read_from_terminal() {
-  if (utf8_terminal_ && !reads_end_on_continue_) {
-    reads_end_on_continue_ = true;
-    end_reads_on_continue();
-  }
   for (;;) {
-    // No object with a destructor lives across the read, which may unwind when a
-    // thread is cancelled: that alone would link in the C++ library's exceptions.
-    const bool whole_characters = utf8_terminal_ && set_whole_character_erase(fd_);
     const ssize_t got = ::read(fd_, buffer_.data(), 1);
-    if (whole_characters) {
-      const int read_error = errno;
-      clear_whole_character_erase(fd_);
-      errno = read_error;
-    }
     if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0) {
       if (worth_retrying(fd_, POLLIN)) continue;

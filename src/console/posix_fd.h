@@ -31,10 +31,6 @@ class FdSource {
 
   InputKind kind() const noexcept { return kind_; }
 
-  // Has a terminal in canonical mode take back a whole UTF-8 character per erase
-  // while a line is typed (IUTF8), for a terminal that shows UTF-8.
-  void erase_whole_utf8_characters() noexcept { utf8_terminal_ = true; }
-
   // Closes the descriptors opened to look ahead in a pipe, which reading then goes on
   // without. The console's own source leaves them to close with the process, which
   // then has no destructor to run at exit; tests, which make many sources, close them.
@@ -53,8 +49,6 @@ class FdSource {
   int fd_;
   InputKind kind_ = InputKind::Unknown;
   bool ended_ = false;
-  bool utf8_terminal_ = false;
-  bool reads_end_on_continue_ = false;
   // What the last peek showed: buffer_[shown_from_, shown_from_ + shown_). Only a
   // record socket starts past 0, where the rest of a record waits for the next lines.
   std::size_t shown_from_ = 0;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -332,47 +333,33 @@ TEST(FdSource, WaitsAtATerminalThatReturnsNoByteUntilSomethingIsTyped) {
             "late,|");
 }
 
-bool has_iutf8(int terminal) {
-  termios mode{};
-  return ::tcgetattr(terminal, &mode) == 0 && (mode.c_iflag & IUTF8) != 0;
-}
-
-// At a terminal that shows UTF-8, one erase takes back the whole of 二 from 十二 while
-// a line is read, whether or not the terminal had IUTF8; after, it has it as before.
-// Elsewhere the terminal is left as it is, and an erase takes back a byte.
-TEST(FdSource, AtAUtf8TerminalAnEraseTakesBackAWholeCharacter) {
+// The terminal's settings are its user's: reading a line changes none of them. An
+// erase takes back what the driver's IUTF8 says, a whole UTF-8 character or a byte,
+// and the line holds what it left.
+TEST(FdSource, ReadsATerminalAsItsSettingsAreAndLeavesThemSo) {
   const struct {
-    bool had_iutf8;
-    bool shows_utf8;
+    bool iutf8;
     std::string line;
   } cases[] = {
-      {false, true, "十"},
-      {true, true, "十"},
-      {false, false, "十\xE4\xBA"},
+      {true, "十"},
+      {false, "十\xE4\xBA"},
   };
   for (const auto& c : cases) {
     const Terminal terminal = make_terminal();
-    termios mode{};
-    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &mode), 0);
-    mode.c_iflag = c.had_iutf8 ? (mode.c_iflag | IUTF8) : (mode.c_iflag & ~tcflag_t{IUTF8});
-    ASSERT_EQ(::tcsetattr(terminal.slave.get(), TCSANOW, &mode), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &before), 0);
+    before.c_iflag = c.iutf8 ? (before.c_iflag | IUTF8) : (before.c_iflag & ~tcflag_t{IUTF8});
+    ASSERT_EQ(::tcsetattr(terminal.slave.get(), TCSANOW, &before), 0);
+    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &before), 0);
+    write_fully(terminal.master.get(), "十二\x7f\n");
     const std::string seen = in_child([&] {
-      std::thread typist([&] {
-        // The erase is applied as it is typed: only once the reader has set the flag.
-        for (int tries = 0; c.shows_utf8 && !has_iutf8(terminal.master.get()) && tries < 5000;
-             ++tries) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        write_fully(terminal.master.get(), "十二\x7f\n");
-      });
       FdSource source(terminal.slave.get());
-      if (c.shows_utf8) source.erase_whole_utf8_characters();
-      const std::optional<std::string> line = next_line(source);
-      typist.join();
-      return line.value_or("<end>");
+      return next_line(source).value_or("<end>");
     });
-    EXPECT_EQ(seen, c.line) << c.had_iutf8 << c.shows_utf8;
-    EXPECT_EQ(has_iutf8(terminal.slave.get()), c.had_iutf8) << c.had_iutf8 << c.shows_utf8;
+    EXPECT_EQ(seen, c.line) << "IUTF8 " << c.iutf8;
+    termios after{};
+    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &after), 0);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "IUTF8 " << c.iutf8;
   }
 }
 

@@ -1,12 +1,18 @@
 // Runs the built program as a person does, at a terminal: typed into an interactive
 // bash on a pseudo-terminal of its own, with job control, line editing and the
-// terminal's own echo, and read off that terminal's screen.
+// terminal's own echo, and read off that terminal's screen. The shell finds it
+// through a guard that has the kernel kill it should it change the terminal's
+// settings: it only ever reads.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -27,10 +33,9 @@ namespace {
 using enum ZodiacSign;
 using namespace zodiac::test_support;
 
-const std::string program = ZODIAC_EXECUTABLE;
 const std::string transcripts = ZODIAC_TRANSCRIPTS;
 
-std::string program_directory() { return program.substr(0, program.rfind('/')); }
+std::string program_directory() { return ZODIAC_GUARDED_DIRECTORY; }
 
 // One thing a person does at the terminal.
 struct Step {
@@ -58,20 +63,48 @@ std::vector<Step> run_answering(const std::string& month, const std::string& day
           answer("\r\r")};
 }
 
-// Waits until the program at the terminal reads a line: the terminal is canonical
-// and has IUTF8, which the program sets while it reads where the terminal lacks it.
-// Until then, what is typed goes to the shell's line editor, or is edited as bytes;
-// a person is never that quick, but a test is.
-bool wait_until_read(int keyboard) {
+// The process named `command` in the terminal's foreground job that sleeps in a read
+// of its standard input, or in the poll before one; -1 if there is none. Until a
+// program reads, what is typed goes to the shell's line editor; a person is never
+// that quick, but a test is.
+pid_t reader_at(int keyboard, std::string_view command) {
+  const pid_t job = ::tcgetpgrp(keyboard);
+  termios mode{};
+  if (job <= 0 || ::tcgetattr(keyboard, &mode) != 0 || (mode.c_lflag & ICANON) == 0) return -1;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) continue;
+    // pid (command) state ppid pgrp ...
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (stat.substr(open + 1, close - open - 1) != command) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+    fields >> state >> parent >> group;
+    if (group != job || state != 'S') continue;
+    std::ifstream syscall_file(entry.path() / "syscall");
+    std::string number;
+    std::string first_argument;
+    syscall_file >> number >> first_argument;
+    const bool reads = number == "0" && first_argument == "0x0";
+    const bool polls = number == "7" || number == "271";
+    if (reads || polls) return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+  }
+  return -1;
+}
+
+// Waits until `command` reads at the terminal; its pid, or -1 if it never does.
+pid_t wait_until_read(int keyboard, std::string_view command = "zodiac") {
   for (int tries = 0; tries < 2000; ++tries) {
-    termios mode{};
-    if (::tcgetattr(keyboard, &mode) == 0 && (mode.c_lflag & ICANON) != 0 &&
-        (mode.c_iflag & IUTF8) != 0) {
-      return true;
-    }
+    if (const pid_t reader = reader_at(keyboard, command); reader > 0) return reader;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return -1;
 }
 
 struct TerminalCase {
@@ -98,7 +131,7 @@ TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
         shell.type(step.text);
         break;
       case Step::Kind::Answer:
-        ASSERT_TRUE(wait_until_read(shell.keyboard())) << shell.screen();
+        ASSERT_GT(wait_until_read(shell.keyboard()), 0) << shell.screen();
         shell.type(step.text);
         break;
       case Step::Kind::Keys:
@@ -121,6 +154,10 @@ TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
 
 const std::string typed_month_with_erases = "十二 ab\x17\x7f\x7f";  // Ctrl-W, two erases: 十.
 
+// Where standard input was left non-blocking by whoever started the program.
+const std::string non_blocking_zodiac =
+    "perl -MFcntl -e 'fcntl(STDIN, F_SETFL, O_NONBLOCK) or die; exec \"zodiac\"'\r";
+
 const TerminalCase terminal_cases[] = {
     {"typed Chinese answers", true, run_answering("十二月", "２５号"), Capricorn, 0},
     {"answers pasted, the sixth line left for the shell",
@@ -131,6 +168,15 @@ const TerminalCase terminal_cases[] = {
      0},
     {"Ctrl-W and erase", true, run_answering(typed_month_with_erases, "25"), Scorpio, 0},
     {"Ctrl-W and erase", false, run_answering(typed_month_with_erases, "25"), Scorpio, 0},
+    // Without IUTF8 an erase takes back one byte of 三; the rest of it is no answer.
+    {"erase", false, run_answering("十三\x7f二月", "二十五号"), Capricorn, 0},
+    {"erase with non-blocking input",
+     false,
+     {command(non_blocking_zodiac), see(utf8(texts::name_prompt)), answer("李雷\r"),
+      see(utf8(texts::month_prompt)), answer("十三\x7f二月\r"), see(utf8(texts::day_prompt)),
+      answer("25\r"), see("!!"), answer("\r\r")},
+     Capricorn,
+     0},
     {"Ctrl-Z, then fg",
      false,
      // Stopped while it waits for the month, whose erase must still take back 三.
@@ -138,6 +184,16 @@ const TerminalCase terminal_cases[] = {
       see(utf8(texts::month_prompt)), answer("\x1a"), see("Stopped"), command("fg\r"),
       answer("十三\x7f二\r"), see(utf8(texts::day_prompt)), answer("25\r"), see("!!"),
       answer("\r\r")},
+     Capricorn,
+     0},
+    {"Ctrl-Z, bg, then fg",
+     false,
+     // Stopped at the month, sent on in the background, where its read stops it again,
+     // then brought back: it reads in the terminal's own mode, Enter ending a line.
+     {command("set -b\r"), command("zodiac\r"), see(utf8(texts::name_prompt)), answer("李雷\r"),
+      see(utf8(texts::month_prompt)), answer("\x1a"), see("Stopped"), command("bg\r"),
+      see("Stopped"), keys("fg\r"), answer("十三\x7f二\r"), see(utf8(texts::day_prompt)),
+      answer("25\r"), see("!!"), answer("\r\r")},
      Capricorn,
      0},
     {"started with &, then fg",
@@ -167,6 +223,29 @@ std::string case_name(const ::testing::TestParamInfo<TerminalCase>& c) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_cases), case_name);
+
+// A run killed while it waits, under a parent that puts nothing back (dash here),
+// leaves the terminal's settings exactly as they were before it started.
+TEST(AtATerminal, AKilledRunLeavesTheTerminalAsItWas) {
+  for (const bool iutf8 : {false, true}) {
+    InteractiveShell shell({"C.UTF-8", iutf8, program_directory()});
+    ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
+    shell.type("sh -c 'read x; zodiac; echo \"killed=$?\"; read y'\r");
+    ASSERT_GT(wait_until_read(shell.keyboard(), "sh"), 0) << shell.screen();
+    termios before{};
+    ASSERT_EQ(::tcgetattr(shell.keyboard(), &before), 0);
+    shell.type("\r");
+    const pid_t reader = wait_until_read(shell.keyboard());
+    ASSERT_GT(reader, 0) << shell.screen();
+    ::kill(reader, SIGTERM);
+    ASSERT_TRUE(shell.wait_for("killed=143")) << shell.screen();
+    ASSERT_GT(wait_until_read(shell.keyboard(), "sh"), 0) << shell.screen();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(shell.keyboard(), &after), 0);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "IUTF8 " << iutf8;
+    shell.type("\r");
+  }
+}
 
 // The terminal goes away (its window closed, the ssh connection lost) while the
 // program waits for an answer, where SIGHUP is ignored: the hung-up terminal ends

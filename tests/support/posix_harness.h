@@ -37,6 +37,11 @@ std::string in_child(const std::function<std::string()>& body);
 // where its first argument is `descriptor`, if one is given. False if it cannot.
 bool refuse_system_call(long number, int error, std::optional<int> descriptor = std::nullopt);
 
+// Has the kernel kill this process, and what it execs, at any call that would change
+// a terminal's settings (ioctl TCSETS and its kin, which tcsetattr makes). False if it
+// cannot.
+bool forbid_terminal_settings();
+
 // The descriptor that the next pipe or open call will get.
 int next_descriptor();
 
