@@ -69,7 +69,10 @@ class LineReader {
   std::optional<ConsoleLine> read_line();
 
  private:
-  std::optional<ConsoleLine> read_utf16_line();
+  // Each reads the rest of a line into `line`; false when the input ended before any
+  // byte of it. One line object is filled and returned, never copied: it is 1 KiB.
+  bool read_bytes(ConsoleLine& line);
+  bool read_utf16(ConsoleLine& line);
 
   Source& source_;
   LineEncoding encoding_ = LineEncoding::Undecided;
@@ -77,10 +80,14 @@ class LineReader {
 
 template <LineSource Source>
 std::optional<ConsoleLine> LineReader<Source>::read_line() {
-  if (encoding_ == LineEncoding::Utf16Le || encoding_ == LineEncoding::Utf16Be) {
-    return read_utf16_line();
-  }
   std::optional<ConsoleLine> line{std::in_place};
+  const bool utf16 = encoding_ == LineEncoding::Utf16Le || encoding_ == LineEncoding::Utf16Be;
+  if (!(utf16 ? read_utf16(*line) : read_bytes(*line))) line.reset();
+  return line;
+}
+
+template <LineSource Source>
+bool LineReader<Source>::read_bytes(ConsoleLine& line) {
   bool any_byte = false;
   for (;;) {
     std::string_view ahead = source_.peek();
@@ -100,49 +107,44 @@ std::optional<ConsoleLine> LineReader<Source>::read_line() {
           if (!ahead.empty() && ahead.front() == second) {
             source_.consume(1);
             encoding_ = marked;
-            return read_utf16_line();
+            return read_utf16(line);
           }
-          line->append({&taken, 1});
+          line.append({&taken, 1});
         } else if (ahead[1] == second) {
           source_.consume(2);
           encoding_ = marked;
-          return read_utf16_line();
+          return read_utf16(line);
         }
       }
     }
-    if (ahead.empty()) {
-      if (!any_byte) line.reset();
-      return line;
-    }
+    if (ahead.empty()) return any_byte;
     any_byte = true;
     const std::size_t line_end = ahead.find('\n');
     if (line_end == std::string_view::npos) {
-      line->append(ahead);
+      line.append(ahead);
       source_.consume(ahead.size());
     } else {
-      line->append(ahead.substr(0, line_end));
+      line.append(ahead.substr(0, line_end));
       source_.consume(line_end + 1);
-      return line;
+      return true;
     }
   }
 }
 
 template <LineSource Source>
-std::optional<ConsoleLine> LineReader<Source>::read_utf16_line() {
-  std::optional<ConsoleLine> line{std::in_place};
+bool LineReader<Source>::read_utf16(ConsoleLine& line) {
   Utf16Line decoder{encoding_};
   bool any_byte = false;
   for (;;) {
     const std::string_view ahead = source_.peek();
     if (ahead.empty()) {
-      decoder.finish(*line);
-      if (!any_byte) line.reset();
-      return line;
+      decoder.finish(line);
+      return any_byte;
     }
     any_byte = true;
     bool ended = false;
-    source_.consume(decoder.take(ahead, *line, ended));
-    if (ended) return line;
+    source_.consume(decoder.take(ahead, line, ended));
+    if (ended) return true;
   }
 }
 
