@@ -33,8 +33,21 @@ bool is_dialogue(std::string_view output) {
   return false;
 }
 
-// The input up to and including its fifth line feed, or all of it.
+// The input up to and including its fifth line end, or all of it: a line feed, or
+// after a UTF-16 byte order mark the unit 000A.
 std::string_view first_five_lines(std::string_view input) {
+  const bool little_endian = input.starts_with("\xFF\xFE");
+  if (little_endian || input.starts_with("\xFE\xFF")) {
+    const std::string_view line_end =
+        little_endian ? std::string_view("\x0A\x00", 2) : std::string_view("\x00\x0A", 2);
+    std::size_t end = 2;
+    for (int line = 0; line < 5 && end < input.size(); ++line) {
+      std::size_t unit = end;
+      while (unit + 1 < input.size() && input.substr(unit, 2) != line_end) unit += 2;
+      end = unit + 1 < input.size() ? unit + 2 : input.size();
+    }
+    return input.substr(0, end);
+  }
   std::size_t end = 0;
   for (int line = 0; line < 5 && end < input.size(); ++line) {
     const std::size_t line_feed = input.find('\n', end);
