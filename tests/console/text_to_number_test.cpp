@@ -58,6 +58,7 @@ TEST(TextToNumber, LooksOnlyAtWhatALineKeeps) {
       {"\xCA\xAE\xB6\xFE" + std::string(1020, ' ') + "x", 12},  // 十二
       {std::string(1024, ' ') + "25", 0},
       {std::string(1030, '0') + "3x", 0},
+      {std::string(1030, '0') + "3:", 0},  // ':' follows '9', and is no digit.
   });
 }
 
@@ -174,8 +175,9 @@ TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
   expect_gbk_numbers({
       {"十二斤", 0},    // Not a date unit.
       {"十二月月", 0},  // More than one unit.
-      {"十二 月", 0},   // A space before the unit.
-      {"二五", 0},      // Digit by digit.
+      {"十二月日", 0},
+      {"十二 月", 0},  // A space before the unit.
+      {"二五", 0},     // Digit by digit.
       {"〇五", 0},
       {"零十", 0},
       {"零十二", 0},  // Zero leads no ten.

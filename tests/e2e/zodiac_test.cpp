@@ -278,12 +278,41 @@ TEST(Zodiac, AnswersHelpAndVersionWithoutReadingAnything) {
 }
 
 TEST(Zodiac, AnyOtherArgumentIsIgnored) {
-  for (const std::string argument : {"-h", "--helpful", "-V", "help", ""}) {
+  for (const std::string argument :
+       {"-h", "--helpful", "-V", "help", "", "--versionx", "--helpx"}) {
     const Fd input = pipe_with(answers);
     Capture output;
     EXPECT_EQ(run_program({program, argument}, input.get(), output.pipe.write.get()).exit_status,
               0);
     EXPECT_GBK_EQ(output.take(), transcript(Taurus)) << argument;
+  }
+}
+
+// While nothing has been typed or piped yet, the program sleeps: on a non-blocking
+// pipe, which says EAGAIN, and on a terminal in non-canonical mode with VMIN 0, whose
+// read returns nothing at once, it waits for input in poll rather than asking again.
+TEST(Zodiac, WaitsForInputWithoutSpendingTheProcessor) {
+  Pipe pipe = make_pipe();
+  ASSERT_EQ(::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK), 0);
+  const Terminal terminal = make_terminal();
+  set_canonical(terminal.slave.get(), false, 0);
+  const struct {
+    const char* what;
+    int read;
+    int write;
+  } cases[] = {
+      {"empty non-blocking pipe", pipe.read.get(), pipe.write.get()},
+      {"terminal with VMIN 0", terminal.slave.get(), terminal.master.get()},
+  };
+  for (const auto& c : cases) {
+    Capture output;
+    ChildProcess zodiac({program}, c.read, output.pipe.write.get());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    write_fully(c.write, answers);
+    const Outcome outcome = zodiac.wait();
+    EXPECT_FALSE(outcome.timed_out) << c.what;
+    EXPECT_LT(outcome.cpu_seconds, 0.25) << c.what;
+    EXPECT_GBK_EQ(output.take(), transcript(Taurus)) << c.what;
   }
 }
 

@@ -75,6 +75,10 @@ Outcome ChildProcess::wait(std::chrono::milliseconds limit) {
   if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   outcome.peak_memory_kib = usage.ru_maxrss;
+  for (const timeval& spent : {usage.ru_utime, usage.ru_stime}) {
+    outcome.cpu_seconds +=
+        static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_usec) / 1e6;
+  }
   return outcome;
 }
 

@@ -13,6 +13,7 @@ struct Outcome {
   int signal = 0;            // The signal that ended it, or 0.
   bool timed_out = false;    // Killed for running past its time.
   long peak_memory_kib = 0;  // Its peak resident set.
+  double cpu_seconds = 0;    // The processor time it used, in user and kernel mode.
 };
 
 // Gives a child the test's own standard error.
