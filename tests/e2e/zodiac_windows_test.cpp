@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,6 +144,39 @@ TEST(ZodiacExe, AnswersFromAFileLeaveTheRestInPlace) {
             static_cast<long long>(answers.size() - after_five_lines.size()));
 }
 
+// What a run wrote through a pipe, and its exit code.
+struct PipedRun {
+  std::optional<DWORD> exit_code;
+  std::string output;
+};
+
+// Runs zodiac.exe reading `input`, which `feed` fills: before the program starts or,
+// if `late`, once it has written its first prompt, so that the program first waits on
+// an input that is still empty. `feed` must close every writer of the input it holds.
+PipedRun run_zodiac_fed(HANDLE input, bool late, const std::function<void()>& feed) {
+  if (!late) feed();
+  Pipe output = make_pipe();
+  PipedRun run;
+  std::thread collector([&] {
+    char first[4096];
+    DWORD got = 0;
+    if (::ReadFile(output.read_end.get(), first, sizeof first, &got, nullptr))
+      run.output.assign(first, got);
+    if (late) {
+      // The read comes right after the prompt, and no pipe shows that its reader
+      // waits: this pause lets the program reach it. On a machine too busy for that,
+      // the test passes without having tested the wait, and never fails for it.
+      ::Sleep(200);
+      feed();
+    }
+    run.output += read_all(output.read_end.get());
+  });
+  run.exit_code = run_zodiac(input, output.write_end.get());
+  output.write_end.reset();  // The program's output then ends, however it ended.
+  collector.join();
+  return run;
+}
+
 TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
   auto [input, writer] = make_pipe();
   DWORD written = 0;
@@ -156,33 +190,19 @@ TEST(ZodiacExe, AnswersFromAPipeLeaveTheRestInIt) {
 
 // The pipe is still empty when zodiac.exe first looks into it: the answers come in
 // one write once the program waits on the pipe, and what it took to wait must be no
-// more than a byte. The test has it write its first prompt to a pipe of the test's.
+// more than a byte.
 TEST(ZodiacExe, AnswersFromAPipeFilledLateLeaveTheRestInIt) {
   Pipe input = make_pipe();
   // Were zodiac.exe to hold a writer too, its input would never end.
   ASSERT_TRUE(::SetHandleInformation(input.write_end.get(), HANDLE_FLAG_INHERIT, 0));
-  Pipe output = make_pipe();
-
-  std::string written;
-  std::thread late_writer([&] {
-    char first[4096];
-    DWORD got = 0;
-    if (::ReadFile(output.read_end.get(), first, sizeof first, &got, nullptr))
-      written.assign(first, got);
-    // The read comes right after the prompt, and no pipe shows that its reader waits:
-    // this pause lets the program reach it. On a machine too busy for that, the test
-    // passes without having tested the wait, and never fails for it.
-    ::Sleep(200);
+  const PipedRun run = run_zodiac_fed(input.read_end.get(), true, [&] {
     DWORD put = 0;
     ::WriteFile(input.write_end.get(), answers.data(), static_cast<DWORD>(answers.size()), &put,
                 nullptr);
     input.write_end.reset();
-    written += read_all(output.read_end.get());
   });
-  EXPECT_EQ(run_zodiac(input.read_end.get(), output.write_end.get()), 0u);
-  output.write_end.reset();  // The program's output then ends, however it ended.
-  late_writer.join();
-  EXPECT_GBK_EQ(written, transcript(Taurus));
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_GBK_EQ(run.output, transcript(Taurus));
   EXPECT_EQ(read_all(input.read_end.get()), after_five_lines);
 }
 
