@@ -77,8 +77,10 @@ class StandardInput {
 
  private:
   void prepare_terminal();
+  bool read_file(std::size_t size, DWORD& got);
   std::size_t read_some(std::size_t size);
   std::size_t read_one_byte();
+  std::size_t read_from_pipe(std::size_t size);
   std::size_t read_from_terminal();
   std::size_t peek_pipe();
   std::size_t give_up_look_ahead();
@@ -112,17 +114,37 @@ void StandardInput::prepare_terminal() {
   if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
 }
 
-// Reads at most `size` bytes into the buffer; 0 at the end of input and on any
-// failure, which for this program also ends the input.
+// Reads at most `size` bytes into the buffer, how many in `got`; false where the
+// read failed. A message of a message-mode pipe that is longer than the read fails
+// it with ERROR_MORE_DATA, having read its first `size` bytes: the rest is read next,
+// so that is a read like any other.
+bool StandardInput::read_file(std::size_t size, DWORD& got) {
+  return ::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(size), &got, nullptr) ||
+         ::GetLastError() == ERROR_MORE_DATA;
+}
+
+// Reads at most `size` bytes; 0 at the end of input and on any failure, which for
+// this program also ends the input.
 std::size_t StandardInput::read_some(std::size_t size) {
   DWORD got = 0;
-  if (!::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(size), &got, nullptr)) return 0;
-  return got;
+  return read_file(size, got) ? got : 0;
 }
 
 // Where nothing can show what comes next, only a single byte can be taken without the
 // risk of taking more than the line.
 std::size_t StandardInput::read_one_byte() { return read_some(1); }
+
+// Reads at most `size` bytes of a pipe, waiting for them; 0 at the end of input. A
+// pipe ends only by failing (ERROR_BROKEN_PIPE once the writer is gone): a read
+// that succeeds with nothing took an empty message, or a write of nothing, and the
+// input goes on after it.
+std::size_t StandardInput::read_from_pipe(std::size_t size) {
+  DWORD got = 0;
+  while (read_file(size, got)) {
+    if (got > 0) return got;
+  }
+  return 0;
+}
 
 // Reads what the console hands over next and puts it in the buffer as GBK; 0 at the
 // end of input. A console cannot take back what it has handed over, so what a read
@@ -172,14 +194,15 @@ std::size_t StandardInput::read_from_terminal() {
   }
 }
 
-// Shows what the pipe holds without taking it. A pipe that holds nothing yet is
-// waited on by reading its next byte, which is then shown as already taken.
+// Shows what the pipe holds without taking it: of a message-mode pipe, what is left
+// of its next message. A pipe that shows nothing yet (or an empty message) is waited
+// on by reading its next byte, which is then shown as already taken.
 std::size_t StandardInput::peek_pipe() {
   DWORD seen = 0;
   if (::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &seen, nullptr,
                       nullptr)) {
     shown_in_pipe_ = seen > 0;
-    return shown_in_pipe_ ? seen : read_one_byte();
+    return shown_in_pipe_ ? seen : read_from_pipe(1);
   }
   // The writer gone and the pipe emptied: the end of input.
   if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
@@ -194,11 +217,12 @@ std::size_t StandardInput::give_up_look_ahead() {
   return read_one_byte();
 }
 
-// Takes `count` bytes that peek_pipe has shown; they are there, so nothing waits.
+// Takes `count` bytes that peek_pipe has shown; they are there, so nothing waits. A
+// message read in part keeps its rest, and the messages after it, for the next read.
 void StandardInput::discard_from_pipe(std::size_t count) {
   if (!shown_in_pipe_) return;  // The one byte shown was read to wait for it.
   while (count > 0) {
-    const std::size_t got = read_some(count);
+    const std::size_t got = read_from_pipe(count);
     if (got == 0) return;
     count -= got;
   }

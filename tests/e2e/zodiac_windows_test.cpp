@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "support/gbk.h"
 #include "support/transcript.h"
@@ -205,6 +207,75 @@ TEST(ZodiacExe, AnswersFromAPipeFilledLateLeaveTheRestInIt) {
   EXPECT_GBK_EQ(run.output, transcript(Taurus));
   EXPECT_EQ(read_all(input.read_end.get()), after_five_lines);
 }
+
+// A named pipe in message mode, as a parent that makes its own pipes may hand one
+// over: its reading end (inheritable, read in messages) and a writer of its own.
+struct MessagePipe {
+  Handle read_end;
+  Handle write_end;
+};
+MessagePipe make_message_pipe() {
+  const std::string name = "\\\\.\\pipe\\zodiac_test_" + std::to_string(::GetCurrentProcessId());
+  Handle read_end(::CreateNamedPipeA(
+      name.c_str(), PIPE_ACCESS_INBOUND,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+      64 * 1024, 64 * 1024, 0, &inheritable));
+  if (read_end.get() == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot create " << name << ": error " << ::GetLastError();
+    return {Handle(), Handle()};
+  }
+  Handle write_end(
+      ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (write_end.get() == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot open " << name << ": error " << ::GetLastError();
+  }
+  return {std::move(read_end), std::move(write_end)};
+}
+
+struct MessageCase {
+  std::string_view label;
+  std::vector<std::string_view> messages;  // The input, a message each.
+  std::string_view rest;                   // What must be left for the next reader.
+};
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.label; }
+
+class ZodiacExeFromMessages : public testing::TestWithParam<MessageCase> {};
+
+// A message is read in parts where it is longer than a read, and the program must
+// take neither the end of a part nor an empty message for the end of its input. The
+// messages come before the program starts, and again once it waits on the empty pipe.
+TEST_P(ZodiacExeFromMessages, TakeTheAnswersAndLeaveTheRestInThePipe) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late ? "written once the program waits" : "written before it starts");
+    MessagePipe input = make_message_pipe();
+    ASSERT_NE(input.write_end.get(), INVALID_HANDLE_VALUE);
+    const PipedRun run = run_zodiac_fed(input.read_end.get(), late, [&] {
+      for (const std::string_view message : GetParam().messages) {
+        DWORD put = 0;
+        EXPECT_TRUE(::WriteFile(input.write_end.get(), message.data(),
+                                static_cast<DWORD>(message.size()), &put, nullptr))
+            << "error " << ::GetLastError();
+      }
+      input.write_end.reset();
+    });
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_GBK_EQ(run.output, transcript(Taurus));
+    EXPECT_EQ(read_all(input.read_end.get()), GetParam().rest);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageMode, ZodiacExeFromMessages,
+    testing::Values(
+        MessageCase{
+            "all lines in one message, then another", {answers, "later\r\n"}, "more\r\nlater\r\n"},
+        MessageCase{"a line per message, with empty messages among them",
+                    {"", "someone\r\n", "4\r\n", "", "25\r\n", "x\r\n", "y\r\n", "more\r\n"},
+                    "more\r\n"},
+        MessageCase{"lines cut across messages",
+                    {"some", "one\r\n4", "\r", "\n25\r\nx\r\ny\r\nmo", "re\r\n"},
+                    "more\r\n"}));
 
 TEST(ZodiacExe, UnreadableInputIsTheEndOfInput) {
   const Handle null_device(
