@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <span>
 
 namespace zodiac::posix {
 namespace {
@@ -91,77 +93,58 @@ InputKind classify_input(int fd) {
   return InputKind::Stream;
 }
 
-void FdSource::close_look_ahead() {
+void FdInput::close_look_ahead() {
   close_if_ours(ahead_read_);
   close_if_ours(ahead_write_);
   close_if_ours(null_device_);
 }
 
-std::string_view FdSource::peek() {
-  if (ended_) return {};
-  if (kind_ == InputKind::Unknown) kind_ = classify_input(fd_);
-  switch (kind_) {
+std::size_t FdInput::read_block(std::span<char> into) {
+  return read_some(fd_, into.data(), into.size());
+}
+
+void FdInput::give_back(std::size_t count) { ::lseek(fd_, -static_cast<off_t>(count), SEEK_CUR); }
+
+std::optional<std::size_t> FdInput::look(InputKind kind, std::span<char> into, bool& taken) {
+  taken = false;
+  if (kind == InputKind::StreamSocket) return receive_some(fd_, into.data(), into.size(), MSG_PEEK);
+  return look_into_pipe(into);
+}
+
+void FdInput::discard(InputKind kind, std::size_t count, std::span<char> scratch) {
+  if (kind == InputKind::Pipe) {
+    discard_from_pipe(count, scratch);
+    return;
+  }
+  // A stream socket: the bytes are there, so nothing waits.
+  while (count > 0) {
+    const std::size_t taken = receive_some(fd_, scratch.data(), std::min(count, scratch.size()), 0);
+    if (taken == 0) return;
+    count -= taken;
+  }
+}
+
+std::size_t FdInput::take(InputKind kind, std::span<char> into) {
+  switch (kind) {
     case InputKind::RecordSocket:
-      // A record is taken whole or not at all: what the lines so far left of it
-      // is shown again before the next record is received.
-      if (shown_ == 0) {
-        shown_from_ = 0;
-        shown_ = receive_some(fd_, buffer_.data(), buffer_.size(), 0);
-      }
-      break;
-    case InputKind::Seekable:
-      shown_ = read_some(fd_, buffer_.data(), buffer_.size());
-      break;
-    case InputKind::Pipe:
-      shown_ = peek_pipe();
-      break;
-    case InputKind::StreamSocket:
-      shown_ = peek_socket();
-      break;
+      // A record is taken whole or not at all.
+      return receive_some(fd_, into.data(), into.size(), 0);
     case InputKind::Terminal:
-      shown_ = read_from_terminal();
-      break;
+      return read_from_terminal(into.first(1));
     default:
-      shown_ = read_one_byte();
-      break;
+      // Where nothing can show what comes next, only a single byte can be taken
+      // without the risk of taking more than the line.
+      return read_some(fd_, into.data(), 1);
   }
-  if (shown_ == 0) ended_ = true;
-  return {buffer_.data() + shown_from_, shown_};
 }
-
-void FdSource::consume(std::size_t count) {
-  switch (kind_) {
-    case InputKind::RecordSocket:
-      shown_from_ += count;
-      shown_ -= count;
-      return;
-    case InputKind::Seekable:
-      // Give back what lies past the line, so the next reader of the file starts there.
-      if (count < shown_) ::lseek(fd_, -static_cast<off_t>(shown_ - count), SEEK_CUR);
-      break;
-    case InputKind::Pipe:
-      discard_from_pipe(count);
-      break;
-    case InputKind::StreamSocket:
-      take_from_socket(count);
-      break;
-    default:
-      break;  // One byte was read, and it is taken.
-  }
-  shown_ = 0;
-}
-
-// Where nothing can show what comes next, only a single byte can be taken without the
-// risk of taking more than the line.
-std::size_t FdSource::read_one_byte() { return read_some(fd_, buffer_.data(), 1); }
 
 // A terminal is read one byte at a time, in canonical mode too: one read there returns
 // everything pending up to a line end, and lines typed ahead while the shell held the
 // terminal non-canonical (a paste at the prompt) come back from one read all
 // together, the lines after the fifth included. A person types slowly anyway.
-std::size_t FdSource::read_from_terminal() {
+std::size_t FdInput::read_from_terminal(std::span<char> into) {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), 1);
+    const ssize_t got = ::read(fd_, into.data(), into.size());
     if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0) {
       if (worth_retrying(fd_, POLLIN)) continue;
@@ -175,23 +158,9 @@ std::size_t FdSource::read_from_terminal() {
   }
 }
 
-// Shows what a stream socket holds without taking it.
-std::size_t FdSource::peek_socket() {
-  return receive_some(fd_, buffer_.data(), buffer_.size(), MSG_PEEK);
-}
-
-// Takes `count` bytes that peek_socket has shown; they are there, so nothing waits.
-void FdSource::take_from_socket(std::size_t count) {
-  while (count > 0) {
-    const std::size_t taken = receive_some(fd_, buffer_.data(), count, 0);
-    if (taken == 0) return;
-    count -= taken;
-  }
-}
-
 #if defined(__linux__)
 
-bool FdSource::open_look_ahead() {
+bool FdInput::open_look_ahead() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
   ahead_read_ = above_standard_streams(ends[0]);
@@ -206,38 +175,38 @@ bool FdSource::open_look_ahead() {
 // The private pipe is empty whenever this starts: each call reads back all that its
 // tee copied, or gives up the private pipe. A byte left there would be shown again,
 // as input that is not there.
-std::size_t FdSource::peek_pipe() {
-  if (!is_ours(ahead_read_) && !open_look_ahead()) return give_up_look_ahead();
+std::optional<std::size_t> FdInput::look_into_pipe(std::span<char> into) {
+  if (!is_ours(ahead_read_) && !open_look_ahead()) {
+    close_look_ahead();
+    return std::nullopt;
+  }
   for (;;) {
-    const ssize_t copied = ::tee(fd_, ahead_write_, buffer_.size(), 0);
+    const ssize_t copied = ::tee(fd_, ahead_write_, into.size(), 0);
     if (copied == 0) return 0;
     if (copied < 0) {
       if (worth_retrying(fd_, POLLIN)) continue;
       // Refused (EINVAL where this pipe cannot be teed, ENOMEM): the input itself
       // decides, read a byte at a time, whether it has ended.
-      return give_up_look_ahead();
+      close_look_ahead();
+      return std::nullopt;
     }
     const auto wanted = static_cast<std::size_t>(copied);
     std::size_t got = 0;
     while (got < wanted) {
-      const std::size_t more = read_some(ahead_read_, buffer_.data() + got, wanted - got);
-      if (more == 0) return give_up_look_ahead();
+      const std::size_t more = read_some(ahead_read_, into.data() + got, wanted - got);
+      if (more == 0) {
+        close_look_ahead();
+        return std::nullopt;
+      }
       got += more;
     }
     return got;
   }
 }
 
-// Goes on without looking ahead, exactly, a byte per read.
-std::size_t FdSource::give_up_look_ahead() {
-  close_look_ahead();
-  kind_ = InputKind::Stream;
-  return read_one_byte();
-}
-
-// Takes `count` bytes that peek_pipe has shown: spliced into /dev/null, so they are
-// not copied again, or read into the buffer where that is refused.
-void FdSource::discard_from_pipe(std::size_t count) {
+// Takes `count` bytes that look_into_pipe has shown: spliced into /dev/null, so they
+// are not copied again, or read where that is refused.
+void FdInput::discard_from_pipe(std::size_t count, std::span<char> scratch) {
   while (count > 0) {
     ssize_t taken = -1;
     if (is_ours(null_device_)) {
@@ -247,7 +216,7 @@ void FdSource::discard_from_pipe(std::size_t count) {
         continue;
       }
     } else {
-      taken = ::read(fd_, buffer_.data(), std::min(count, buffer_.size()));
+      taken = ::read(fd_, scratch.data(), std::min(count, scratch.size()));
     }
     if (taken > 0) {
       count -= static_cast<std::size_t>(taken);
@@ -259,10 +228,9 @@ void FdSource::discard_from_pipe(std::size_t count) {
 
 #else
 
-bool FdSource::open_look_ahead() { return false; }
-std::size_t FdSource::peek_pipe() { return read_one_byte(); }
-std::size_t FdSource::give_up_look_ahead() { return read_one_byte(); }
-void FdSource::discard_from_pipe(std::size_t) {}
+bool FdInput::open_look_ahead() { return false; }
+std::optional<std::size_t> FdInput::look_into_pipe(std::span<char>) { return std::nullopt; }
+void FdInput::discard_from_pipe(std::size_t, std::span<char>) {}
 
 #endif
 

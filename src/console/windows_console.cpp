@@ -7,15 +7,18 @@
 // console's code pages are the user's and are never changed.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/console_read.h"
 #include "console/encodings.h"
 #include "console/line_reader.h"
+#include "console/peeking_source.h"
 
 namespace zodiac {
 namespace {
@@ -46,17 +49,6 @@ void await_interrupt() {
   }
 }
 
-// How the standard input handle lets a reader see what comes next without taking
-// more than a line: FdSource's kinds (posix_fd.h), those that Windows has.
-enum class InputKind {
-  Unknown,   // Not looked at yet.
-  Seekable,  // A disk file: read a block, then move the file pointer back to just past the line.
-  Terminal,  // A Windows console is the terminal: ReadConsoleW, converted to GBK here.
-  Pipe,      // A Windows pipe: PeekNamedPipe shows what it holds; only the line is then read.
-  Stream,    // Anything else (NUL, serial ports), or a pipe that cannot be looked into
-             // (a Unix pipe under Wine): one byte per read.
-};
-
 InputKind classify_input(HANDLE handle) {
   if (is_console(handle)) return InputKind::Terminal;
   switch (::GetFileType(handle)) {
@@ -65,38 +57,33 @@ InputKind classify_input(HANDLE handle) {
     case FILE_TYPE_PIPE:
       return InputKind::Pipe;
     default:
-      return InputKind::Stream;
+      return InputKind::Stream;  // NUL, serial ports.
   }
 }
 
-// Standard input as a line_reader Source. The end of input is final.
-class StandardInput {
+// The input primitives (peeking_source.h) of the standard input handle: a disk file
+// read a block at a time and its file pointer moved back, a Windows pipe looked into
+// with PeekNamedPipe, a console read in UTF-16 and converted to GBK here, anything
+// else a byte a read. A pipe that cannot be looked into (a Unix pipe under Wine) is
+// read a byte a read too.
+class HandleInput {
  public:
-  std::string_view peek();
-  void consume(std::size_t count);
+  InputKind classify();
+  std::size_t read_block(std::span<char> into) { return read_some(into); }
+  void give_back(std::size_t count);
+  std::optional<std::size_t> look(InputKind kind, std::span<char> into, bool& taken);
+  void discard(InputKind kind, std::size_t count, std::span<char> scratch);
+  std::size_t take(InputKind kind, std::span<char> into);
 
  private:
   void prepare_terminal();
-  bool read_file(std::size_t size, DWORD& got);
-  std::size_t read_some(std::size_t size);
-  std::size_t read_one_byte();
-  std::size_t read_from_pipe(std::size_t size);
-  std::size_t read_from_terminal();
-  std::size_t peek_pipe();
-  std::size_t give_up_look_ahead();
-  void discard_from_pipe(std::size_t count);
+  bool read_file(std::span<char> into, DWORD& got);
+  std::size_t read_some(std::span<char> into);
+  std::size_t read_from_pipe(std::span<char> into);
+  std::size_t read_from_terminal(std::span<char> into);
 
   HANDLE handle_ = nullptr;
-  InputKind kind_ = InputKind::Unknown;
-  bool ended_ = false;
-  // What the last peek showed: buffer_[shown_from_, shown_from_ + shown_). Only a
-  // terminal starts past 0, where the rest of a read waits for the next lines.
-  std::size_t shown_from_ = 0;
-  std::size_t shown_ = 0;
-  bool shown_in_pipe_ = false;  // Whether a pipe still holds the bytes shown, unread.
-  std::array<char, 64 * 1024> buffer_{};
-
-  // Of a terminal: whether it edits a line before handing it over, whether the last
+  // Of a console: whether it edits a line before handing it over, whether the last
   // character read ended a line, and the start of a pair whose end is still to come.
   bool line_input_ = false;
   bool at_line_start_ = true;
@@ -104,9 +91,18 @@ class StandardInput {
   std::array<wchar_t, 512> wide_{};
 };
 
+InputKind HandleInput::classify() {
+  handle_ = ::GetStdHandle(STD_INPUT_HANDLE);
+  // No standard input: every read fails, which ends the input.
+  if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) return InputKind::Stream;
+  const InputKind kind = classify_input(handle_);
+  if (kind == InputKind::Terminal) prepare_terminal();
+  return kind;
+}
+
 // Notes how the console hands over what is typed, and has Ctrl+C reported to its
 // reads.
-void StandardInput::prepare_terminal() {
+void HandleInput::prepare_terminal() {
   DWORD mode = 0;
   ::GetConsoleMode(handle_, &mode);
   line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
@@ -114,41 +110,77 @@ void StandardInput::prepare_terminal() {
   if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
 }
 
-// Reads at most `size` bytes into the buffer, how many in `got`; false where the
-// read failed. A message of a message-mode pipe that is longer than the read fails
-// it with ERROR_MORE_DATA, having read its first `size` bytes: the rest is read next,
-// so that is a read like any other.
-bool StandardInput::read_file(std::size_t size, DWORD& got) {
-  return ::ReadFile(handle_, buffer_.data(), static_cast<DWORD>(size), &got, nullptr) ||
+// Reads into `into`, how many bytes in `got`; false where the read failed. A message
+// of a message-mode pipe that is longer than the read fails it with ERROR_MORE_DATA,
+// having read its first bytes: the rest is read next, so that is a read like any other.
+bool HandleInput::read_file(std::span<char> into, DWORD& got) {
+  return ::ReadFile(handle_, into.data(), static_cast<DWORD>(into.size()), &got, nullptr) ||
          ::GetLastError() == ERROR_MORE_DATA;
 }
 
-// Reads at most `size` bytes; 0 at the end of input and on any failure, which for
-// this program also ends the input.
-std::size_t StandardInput::read_some(std::size_t size) {
+// Reads at most `into.size()` bytes; 0 at the end of input and on any failure, which
+// for this program also ends the input.
+std::size_t HandleInput::read_some(std::span<char> into) {
   DWORD got = 0;
-  return read_file(size, got) ? got : 0;
+  return read_file(into, got) ? got : 0;
 }
 
-// Where nothing can show what comes next, only a single byte can be taken without the
-// risk of taking more than the line.
-std::size_t StandardInput::read_one_byte() { return read_some(1); }
-
-// Reads at most `size` bytes of a pipe, waiting for them; 0 at the end of input. A
-// pipe ends only by failing (ERROR_BROKEN_PIPE once the writer is gone): a read
-// that succeeds with nothing took an empty message, or a write of nothing, and the
-// input goes on after it.
-std::size_t StandardInput::read_from_pipe(std::size_t size) {
+// Reads at most `into.size()` bytes of a pipe, waiting for them; 0 at the end of
+// input. A pipe ends only by failing (ERROR_BROKEN_PIPE once the writer is gone): a
+// read that succeeds with nothing took an empty message, or a write of nothing, and
+// the input goes on after it.
+std::size_t HandleInput::read_from_pipe(std::span<char> into) {
   DWORD got = 0;
-  while (read_file(size, got)) {
+  while (read_file(into, got)) {
     if (got > 0) return got;
   }
   return 0;
 }
 
-// Reads what the console hands over next and puts it in the buffer as GBK; 0 at the
-// end of input. A console cannot take back what it has handed over, so what a read
-// may take decides how far the program reads:
+void HandleInput::give_back(std::size_t count) {
+  LARGE_INTEGER back{};
+  back.QuadPart = -static_cast<LONGLONG>(count);
+  ::SetFilePointerEx(handle_, back, nullptr, FILE_CURRENT);
+}
+
+// Shows what the pipe holds without taking it: of a message-mode pipe, what is left
+// of its next message. A pipe that shows nothing yet (or an empty message) is waited
+// on by reading its next byte, which is then shown as already taken.
+std::optional<std::size_t> HandleInput::look(InputKind, std::span<char> into, bool& taken) {
+  DWORD seen = 0;
+  if (::PeekNamedPipe(handle_, into.data(), static_cast<DWORD>(into.size()), &seen, nullptr,
+                      nullptr)) {
+    taken = seen == 0;
+    return taken ? read_from_pipe(into.first(1)) : seen;
+  }
+  taken = false;
+  // The writer gone and the pipe emptied: the end of input.
+  if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+  // A pipe that cannot be looked into, such as a Unix pipe under Wine
+  // (ERROR_NOT_SUPPORTED): it still holds the input.
+  return std::nullopt;
+}
+
+// Takes `count` bytes that look has shown; they are there, so nothing waits. A
+// message read in part keeps its rest, and the messages after it, for the next read.
+void HandleInput::discard(InputKind, std::size_t count, std::span<char> scratch) {
+  while (count > 0) {
+    const std::size_t got = read_from_pipe(scratch.first(std::min(count, scratch.size())));
+    if (got == 0) return;
+    count -= got;
+  }
+}
+
+std::size_t HandleInput::take(InputKind kind, std::span<char> into) {
+  if (kind == InputKind::Terminal) return read_from_terminal(into);
+  // Where nothing can show what comes next, only a single byte can be taken without
+  // the risk of taking more than the line.
+  return read_some(into.first(1));
+}
+
+// Reads what the console hands over next and puts it in `into` as GBK; 0 at the end
+// of input. A console cannot take back what it has handed over, so what a read may
+// take decides how far the program reads:
 // - In line input mode (the default) the console edits a line and hands over at
 //   most that line, over several reads if it is longer than a read; keys typed after
 //   its Enter stay in the console's input buffer, so lines typed ahead beyond the
@@ -161,7 +193,7 @@ std::size_t StandardInput::read_from_pipe(std::size_t size) {
 // A high surrogate at the end of a read waits for its low half, so each character
 // is converted whole; a character that GBK lacks becomes '?'. A read that Ctrl+C cut
 // short ends the program (await_interrupt), never the input.
-std::size_t StandardInput::read_from_terminal() {
+std::size_t HandleInput::read_from_terminal(std::span<char> into) {
   for (;;) {
     std::size_t units = 0;
     if (held_surrogate_ != 0) wide_[units++] = held_surrogate_;
@@ -188,105 +220,14 @@ std::size_t StandardInput::read_from_terminal() {
     if (!line_input_ && wide_[whole - 1] == L'\r') wide_[whole++] = L'\n';
     at_line_start_ = wide_[whole - 1] == L'\n';
     const int bytes =
-        ::WideCharToMultiByte(gbk_code_page, 0, wide_.data(), static_cast<int>(whole),
-                              buffer_.data(), static_cast<int>(buffer_.size()), nullptr, nullptr);
+        ::WideCharToMultiByte(gbk_code_page, 0, wide_.data(), static_cast<int>(whole), into.data(),
+                              static_cast<int>(into.size()), nullptr, nullptr);
     return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
   }
 }
 
-// Shows what the pipe holds without taking it: of a message-mode pipe, what is left
-// of its next message. A pipe that shows nothing yet (or an empty message) is waited
-// on by reading its next byte, which is then shown as already taken.
-std::size_t StandardInput::peek_pipe() {
-  DWORD seen = 0;
-  if (::PeekNamedPipe(handle_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &seen, nullptr,
-                      nullptr)) {
-    shown_in_pipe_ = seen > 0;
-    return shown_in_pipe_ ? seen : read_from_pipe(1);
-  }
-  // The writer gone and the pipe emptied: the end of input.
-  if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-  // A pipe that cannot be looked into, such as a Unix pipe under Wine
-  // (ERROR_NOT_SUPPORTED): it still holds the input.
-  return give_up_look_ahead();
-}
-
-// Goes on without looking ahead, exactly, a byte per read.
-std::size_t StandardInput::give_up_look_ahead() {
-  kind_ = InputKind::Stream;
-  return read_one_byte();
-}
-
-// Takes `count` bytes that peek_pipe has shown; they are there, so nothing waits. A
-// message read in part keeps its rest, and the messages after it, for the next read.
-void StandardInput::discard_from_pipe(std::size_t count) {
-  if (!shown_in_pipe_) return;  // The one byte shown was read to wait for it.
-  while (count > 0) {
-    const std::size_t got = read_from_pipe(count);
-    if (got == 0) return;
-    count -= got;
-  }
-}
-
-std::string_view StandardInput::peek() {
-  if (ended_) return {};
-  if (kind_ == InputKind::Unknown) {
-    handle_ = ::GetStdHandle(STD_INPUT_HANDLE);
-    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) {
-      ended_ = true;
-      return {};
-    }
-    kind_ = classify_input(handle_);
-    if (kind_ == InputKind::Terminal) prepare_terminal();
-  }
-  switch (kind_) {
-    case InputKind::Terminal:
-      // What a read handed over past the line is shown again before the console is
-      // read again.
-      if (shown_ == 0) {
-        shown_from_ = 0;
-        shown_ = read_from_terminal();
-      }
-      break;
-    case InputKind::Seekable:
-      shown_ = read_some(buffer_.size());
-      break;
-    case InputKind::Pipe:
-      shown_ = peek_pipe();
-      break;
-    default:
-      shown_ = read_one_byte();
-      break;
-  }
-  if (shown_ == 0) ended_ = true;
-  return {buffer_.data() + shown_from_, shown_};
-}
-
-void StandardInput::consume(std::size_t count) {
-  switch (kind_) {
-    case InputKind::Terminal:
-      shown_from_ += count;
-      shown_ -= count;
-      return;
-    case InputKind::Seekable:
-      // Give back what lies past the line, so the next reader of the file starts there.
-      if (count < shown_) {
-        LARGE_INTEGER back{};
-        back.QuadPart = -static_cast<LONGLONG>(shown_ - count);
-        ::SetFilePointerEx(handle_, back, nullptr, FILE_CURRENT);
-      }
-      break;
-    case InputKind::Pipe:
-      discard_from_pipe(count);
-      break;
-    default:
-      break;  // One byte was read, and it is taken.
-  }
-  shown_ = 0;
-}
-
-constinit StandardInput standard_input;
-constinit LineReader<StandardInput> standard_input_lines{standard_input};
+constinit PeekingSource<HandleInput> standard_input;
+constinit LineReader<PeekingSource<HandleInput>> standard_input_lines{standard_input};
 
 // Writes the GBK `text` to a console as UTF-16, in pieces that each end between two
 // characters.

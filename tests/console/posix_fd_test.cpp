@@ -23,6 +23,7 @@
 #include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/posix_harness.h"
+#include "support/source_contract.h"
 
 namespace zodiac::posix {
 namespace {
@@ -33,7 +34,7 @@ using namespace zodiac::test_support;
 class ClosingFdSource : public FdSource {
  public:
   using FdSource::FdSource;
-  ~ClosingFdSource() { close_look_ahead(); }
+  ~ClosingFdSource() { io().close_look_ahead(); }
   ClosingFdSource(const ClosingFdSource&) = delete;
   ClosingFdSource& operator=(const ClosingFdSource&) = delete;
 };
@@ -47,14 +48,8 @@ std::optional<std::string> next_line(FdSource& source) {
 
 // The lines that `source` gives until the end, then "|" and what is left in `fd`.
 std::string lines_then_rest(FdSource& source, int fd, int lines) {
-  LineReader reader(source);
-  std::string seen;
-  for (int i = 0; i < lines; ++i) {
-    const std::optional<ConsoleLine> line = reader.read_line();
-    seen += line ? std::string(line->text()) : "<end>";
-    seen += ",";
-  }
-  return seen + "|" + read_available(fd, 50);
+  const std::string seen = lines_of(source, lines);  // Before the rest is read.
+  return seen + read_available(fd, 50);
 }
 
 // One kind of input, holding `content` and ended where the kind can end: `with_input`
@@ -157,15 +152,10 @@ class EveryInputKind : public ::testing::TestWithParam<InputKindCase> {
 
 void PrintTo(const InputKindCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(EveryInputKind, TakesFiveLinesAndLeavesTheRestToTheNextReader) {
-  EXPECT_EQ(read_lines("one\ntwo\nthree\nfour\nfive\nrest\n", 5),
-            "one,two,three,four,five,|rest\n");
-}
-
-TEST_P(EveryInputKind, ReadsALongLineWholeAndKeepsItsStart) {
-  const std::string line(GetParam().long_line, 'x');
-  EXPECT_EQ(read_lines(line + "\nnext\nrest\n", 2),
-            line.substr(0, max_line_bytes) + ",next,|rest\n");
+TEST_P(EveryInputKind, KeepsTheContractOfEveryInput) {
+  for (const SourceContractCase& c : source_contract(GetParam().long_line)) {
+    EXPECT_EQ(read_lines(c.content, c.lines), c.expected) << c.what;
+  }
 }
 
 std::string kind_name(const ::testing::TestParamInfo<InputKindCase>& kind) {
