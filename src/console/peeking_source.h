@@ -32,8 +32,8 @@ enum class InputKind : unsigned char {
 //   over, a byte at a time where more could be past the line.
 // Each gives 0 at the end of input and on any failure, which ends the input too.
 template <class Io>
-concept InputPrimitives = requires(Io& io, InputKind kind, std::span<char> into,
-                                   std::size_t count, bool& taken) {
+concept InputPrimitives = requires(Io& io, InputKind kind, std::span<char> into, std::size_t count,
+                                   bool& taken) {
   { io.classify() } -> std::same_as<InputKind>;
   { io.read_block(into) } -> std::same_as<std::size_t>;
   io.give_back(count);

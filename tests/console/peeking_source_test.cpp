@@ -98,7 +98,8 @@ class EveryKindOfMemory : public ::testing::TestWithParam<MemoryKind> {
   // "line,line,|rest".
   std::string read_lines(std::string_view content, int lines) {
     const MemoryKind& kind = GetParam();
-    PeekingSource<MemoryInput> source(MemoryInput(content, kind.kind, kind.window, kind.refuses_look));
+    PeekingSource<MemoryInput> source(
+        MemoryInput(content, kind.kind, kind.window, kind.refuses_look));
     const std::string seen = test_support::lines_of(source, lines);
     EXPECT_EQ(source.kind(), kind.read_as);
     return seen + std::string(source.io().rest());
