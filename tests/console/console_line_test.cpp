@@ -16,9 +16,14 @@ std::string kept(std::string_view input, std::size_t piece) {
   return std::string(line.text());
 }
 
+// Of digits too, leading zeros and all: only a longer line of digits drops its zeros.
 TEST(ConsoleLine, KeepsALineOfExactlyTheLimitWhole) {
-  const std::string longest(max_line_bytes, 'k');
-  EXPECT_EQ(kept(longest, 100), longest);
+  const std::string digits = "00" + std::string(max_line_bytes - 3, '7') + "1";
+  for (const std::string& longest : {std::string(max_line_bytes, 'k'), digits}) {
+    for (const std::size_t piece : {std::size_t{100}, max_line_bytes}) {
+      EXPECT_EQ(kept(longest, piece), longest) << longest.substr(0, 4) << ", pieces of " << piece;
+    }
+  }
 }
 
 TEST(ConsoleLine, KeepsTheFirst1024BytesOfALongerLine) {
