@@ -77,9 +77,21 @@ std::string without_escapes(std::string_view screen) {
 // zodiac.exe started in a new pseudo-console through console_launcher, which sets
 // the console's code page (and its mode, if not `line_input`) and, once the program
 // has ended, reads the next line from the console and shows it as "next line: ...".
+// An `interruptible` run sends Ctrl+C to the console when interrupt() asks, and once
+// the program has ended shows "ended", reading nothing.
 class ConsoleRun {
  public:
-  explicit ConsoleRun(std::string_view code_page, bool line_input = true) {
+  explicit ConsoleRun(std::string_view code_page, bool line_input = true,
+                      bool interruptible = false) {
+    const std::string interrupt_name =
+        "zodiac_test_interrupt_" + std::to_string(::GetCurrentProcessId());
+    if (interruptible) {
+      interrupt_ = ::CreateEventA(nullptr, TRUE, FALSE, interrupt_name.c_str());
+      if (interrupt_ == nullptr) {
+        failure_ = "CreateEvent failed: error " + std::to_string(::GetLastError());
+        return;
+      }
+    }
     HANDLE input_read = nullptr;
     HANDLE output_write = nullptr;
     if (!::CreatePipe(&input_read, &input_, nullptr, 0) ||
@@ -116,7 +128,8 @@ class ConsoleRun {
     const std::string launcher = beside_this_test("console_launcher.exe");
     std::string command_line = "\"" + launcher + "\" " + std::string(code_page) + " \"" +
                                beside_this_test("zodiac.exe", true) + "\"" +
-                               (line_input ? "" : " raw");
+                               (line_input ? "" : " raw") +
+                               (interruptible ? " interrupt " + interrupt_name : "");
     PROCESS_INFORMATION process{};
     if (::CreateProcessA(launcher.c_str(), command_line.data(), nullptr, nullptr, FALSE,
                          EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &startup.StartupInfo,
@@ -138,6 +151,7 @@ class ConsoleRun {
     if (input_ != nullptr) ::CloseHandle(input_);
     if (reader_.joinable()) reader_.join();
     if (output_ != nullptr) ::CloseHandle(output_);
+    if (interrupt_ != nullptr) ::CloseHandle(interrupt_);
   }
 
   ConsoleRun(const ConsoleRun&) = delete;
@@ -152,6 +166,9 @@ class ConsoleRun {
     DWORD written = 0;
     ::WriteFile(input_, keys.data(), static_cast<DWORD>(keys.size()), &written, nullptr);
   }
+
+  // Has the launcher of an interruptible run send Ctrl+C to the console.
+  bool interrupt() { return interrupt_ != nullptr && ::SetEvent(interrupt_); }
 
   // Waits until the screen shows `text`; false if it does not within the patience.
   bool wait_for(std::string_view text) {
@@ -193,6 +210,7 @@ class ConsoleRun {
   HANDLE output_ = nullptr;
   HPCON console_ = nullptr;
   HANDLE process_ = nullptr;
+  HANDLE interrupt_ = nullptr;
   std::thread reader_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -287,6 +305,30 @@ TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
     EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
     const std::string screen = run.screen();
     EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus))), std::string::npos) << screen;
+  }
+}
+
+// Ctrl+C while the program waits for an answer ends the run, as it ends any console
+// program, and the program writes nothing after it: the screen shows the first
+// prompt, then only the launcher's "ended". Under Wine the system's own handler ends
+// it, with Wine's exit code.
+TEST(ZodiacAtAConsole, CtrlCEndsTheRunWritingNothingMore) {
+  for (const bool line_input : {true, false}) {
+    SCOPED_TRACE(line_input ? "line input" : "without line input");
+    ConsoleRun run("default", line_input, true);
+    ASSERT_TRUE(run.started()) << run.failure();
+    ASSERT_TRUE(run.wait_for(name_prompt)) << run.screen();
+    // The read comes right after the prompt: this pause lets the program reach it. On
+    // a machine too busy for that, Ctrl+C comes just before the read, and the test
+    // passes without having tested it, never failing for it.
+    ::Sleep(200);
+    ASSERT_TRUE(run.interrupt());
+    const std::optional<DWORD> exit_code = run.exit_code();
+    ASSERT_TRUE(exit_code.has_value()) << "still running after Ctrl+C: " << run.screen();
+    ASSERT_TRUE(run.wait_for("ended")) << run.screen();
+    const std::string screen = run.screen();
+    const std::size_t after_prompt = screen.find(name_prompt) + name_prompt.size();
+    EXPECT_EQ(screen.find_first_not_of(" \r\n", after_prompt), screen.find("ended")) << screen;
   }
 }
 
