@@ -68,20 +68,48 @@ std::string program_path() {
   return directory.substr(0, directory.find_last_of("\\/")) + "\\zodiac.exe";
 }
 
-// An inheritable temporary file holding `content`, positioned at its start.
-Handle file_with(std::string_view content) {
+// A new temporary file's name.
+std::string temporary_file_name() {
   char directory[MAX_PATH];
   char name[MAX_PATH];
   ::GetTempPathA(MAX_PATH, directory);
   ::GetTempFileNameA(directory, "zod", 0, name);
-  Handle file(::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            &inheritable, CREATE_ALWAYS,
+  return name;
+}
+
+// An inheritable temporary file holding `content`, positioned at its start.
+Handle file_with(std::string_view content) {
+  Handle file(::CreateFileA(temporary_file_name().c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   DWORD written = 0;
   ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
   ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
   return file;
 }
+
+// A temporary file holding `content` that another program may open by its name,
+// deleted with this.
+class NamedFile {
+ public:
+  explicit NamedFile(std::string_view content) : path_(temporary_file_name()) {
+    const Handle file(::CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                     nullptr) ||
+        written != content.size()) {
+      ADD_FAILURE() << "cannot write " << path_ << ": error " << ::GetLastError();
+    }
+  }
+  ~NamedFile() { ::DeleteFileA(path_.c_str()); }
+  NamedFile(const NamedFile&) = delete;
+  NamedFile& operator=(const NamedFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 std::string read_all(HANDLE from) {
   std::string bytes;
@@ -97,10 +125,11 @@ long long position_of(HANDLE file) {
   return position.QuadPart;
 }
 
-// Runs zodiac.exe with the given standard handles; its exit code, or nullopt, with a
-// failure that says why, if it could not be started or did not end within half a
-// minute.
-std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view arguments = {}) {
+// Runs `application` with `command_line` and the given standard handles; its exit
+// code, or nullopt, with a failure that says why, if it could not be started or did
+// not end within half a minute.
+std::optional<DWORD> run_program(const std::string& application, std::string command_line,
+                                 HANDLE input, HANDLE output) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -108,24 +137,38 @@ std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view ar
   startup.hStdOutput = output;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  std::string path = program_path();
-  std::string command_line = "\"" + path + "\"" + std::string(arguments);
-  if (!::CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process)) {
+  if (!::CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                        nullptr, nullptr, &startup, &process)) {
     const DWORD error = ::GetLastError();
-    ADD_FAILURE() << "cannot start " << path << ": error " << error;
+    ADD_FAILURE() << "cannot start " << application << ": error " << error;
     return std::nullopt;
   }
   const Handle thread(process.hThread);
   const Handle child(process.hProcess);
   if (::WaitForSingleObject(child.get(), 30'000) != WAIT_OBJECT_0) {
     ::TerminateProcess(child.get(), 1);
-    ADD_FAILURE() << path << " did not end within half a minute";
+    ADD_FAILURE() << command_line << " did not end within half a minute";
     return std::nullopt;
   }
   DWORD exit_code = 1;
   ::GetExitCodeProcess(child.get(), &exit_code);
   return exit_code;
+}
+
+// Runs zodiac.exe with the given standard handles, as run_program does.
+std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view arguments = {}) {
+  const std::string path = program_path();
+  return run_program(path, "\"" + path + "\"" + std::string(arguments), input, output);
+}
+
+// Runs `command` through cmd /c, as a user types it at a prompt, with the given
+// standard handles.
+std::optional<DWORD> run_in_cmd(const std::string& command, HANDLE input, HANDLE output) {
+  char directory[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryA(directory, MAX_PATH);
+  const std::string cmd = std::string(directory, length) + "\\cmd.exe";
+  // With /s, cmd takes the outer quotes off and keeps every quote inside.
+  return run_program(cmd, "cmd /d /s /c \"" + command + "\"", input, output);
 }
 
 // What the program writes, collected in a temporary file.
@@ -313,6 +356,36 @@ TEST(ZodiacExe, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     Capture output;
     EXPECT_EQ(run_zodiac(input.get(), output.file.get(), c.arguments), 0u) << c.arguments;
     EXPECT_GBK_EQ(output.take(), c.output) << c.arguments;
+  }
+}
+
+// An answer file saved in UTF-16, as Windows Notepad's "Unicode" and PowerShell 5.1's
+// `>` save it (little-endian, CR LF at each line's end), or as Notepad's "Unicode big
+// endian": given through cmd's redirection, its answers count as in any encoding and
+// the output is GBK. The next reader gets what follows the fifth line's end (its
+// 000A unit), as the file's position after a run from the test's own handle shows:
+// Wine's cmd gives a block such as `(zodiac.exe & more) < file` no input at all.
+TEST(ZodiacExe, AnswersFromAUtf16FileThroughCmdLeaveTheRestInPlace) {
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "UTF-16 BE" : "UTF-16 LE");
+    const std::string five_lines =
+        test_support::utf16("李雷\r\n十二月\r\n２５号\r\n\r\n\r\n", big_endian);
+    const std::string rest = test_support::utf16("more\r\n", big_endian).substr(2);  // No mark.
+    const std::string bytes = five_lines + rest;
+
+    const NamedFile file(bytes);
+    Capture through_cmd;
+    EXPECT_EQ(run_in_cmd("\"" + program_path() + "\" < \"" + file.path() + "\"",
+                         INVALID_HANDLE_VALUE, through_cmd.file.get()),
+              0u);
+    EXPECT_GBK_EQ(through_cmd.take(), transcript(Capricorn));
+
+    const Handle input = file_with(bytes);
+    Capture output;
+    EXPECT_EQ(run_zodiac(input.get(), output.file.get()), 0u);
+    EXPECT_GBK_EQ(output.take(), transcript(Capricorn));
+    EXPECT_EQ(position_of(input.get()), static_cast<long long>(five_lines.size()));
+    EXPECT_EQ(read_all(input.get()), rest);
   }
 }
 
