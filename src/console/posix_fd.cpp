@@ -99,11 +99,13 @@ void FdInput::close_look_ahead() {
   close_if_ours(null_device_);
 }
 
-std::size_t FdInput::read_block(std::span<char> into) {
+std::size_t FdInput::read_block(std::span<char> into) const {
   return read_some(fd_, into.data(), into.size());
 }
 
-void FdInput::give_back(std::size_t count) { ::lseek(fd_, -static_cast<off_t>(count), SEEK_CUR); }
+void FdInput::give_back(std::size_t count) const {
+  ::lseek(fd_, -static_cast<off_t>(count), SEEK_CUR);
+}
 
 std::optional<std::size_t> FdInput::look(InputKind kind, std::span<char> into, bool& taken) {
   taken = false;
@@ -142,7 +144,7 @@ std::size_t FdInput::take(InputKind kind, std::span<char> into) {
 // everything pending up to a line end, and lines typed ahead while the shell held the
 // terminal non-canonical (a paste at the prompt) come back from one read all
 // together, the lines after the fifth included. A person types slowly anyway.
-std::size_t FdInput::read_from_terminal(std::span<char> into) {
+std::size_t FdInput::read_from_terminal(std::span<char> into) const {
   for (;;) {
     const ssize_t got = ::read(fd_, into.data(), into.size());
     if (got > 0) return static_cast<std::size_t>(got);

@@ -19,9 +19,9 @@ class FdInput {
  public:
   explicit constexpr FdInput(int fd) noexcept : fd_(fd) {}
 
-  InputKind classify() { return classify_input(fd_); }
-  std::size_t read_block(std::span<char> into);
-  void give_back(std::size_t count);
+  InputKind classify() const { return classify_input(fd_); }
+  std::size_t read_block(std::span<char> into) const;
+  void give_back(std::size_t count) const;
   std::optional<std::size_t> look(InputKind kind, std::span<char> into, bool& taken);
   void discard(InputKind kind, std::size_t count, std::span<char> scratch);
   std::size_t take(InputKind kind, std::span<char> into);
@@ -35,7 +35,7 @@ class FdInput {
   std::optional<std::size_t> look_into_pipe(std::span<char> into);
   void discard_from_pipe(std::size_t count, std::span<char> scratch);
   bool open_look_ahead();
-  std::size_t read_from_terminal(std::span<char> into);
+  std::size_t read_from_terminal(std::span<char> into) const;
 
   int fd_;
   // For a pipe: the private pipe that tee fills, and /dev/null to splice taken bytes

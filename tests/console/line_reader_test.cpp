@@ -67,15 +67,8 @@ TEST(ReadLine, ReadsUtf16AfterItsByteOrderMark) {
       u"\u674E\u96F7\r\n\u5341\u4E8C\u6708\n\uFF12\uFF15\u53F7\n"
       u"\xD83D\xDE00\n1\xDC00"
       u"2\n\nlast";
-  const std::vector<std::string> expected{"李雷\r",
-                                          "十二月",
-                                          "２５号",
-                                          "\xF0\x9F\x98\x80",
-                                          "1\xEF\xBF\xBD"
-                                          "2",
-                                          "",
-                                          "last",
-                                          "<end>"};
+  const std::vector<std::string> expected{"李雷\r",   "十二月", "２５号", "\U0001F600",
+                                          "1\uFFFD2", "",       "last",   "<end>"};
   for (const bool big_endian : {false, true}) {
     const std::string input = utf16_bytes(text, big_endian);
     for (std::size_t window = 1; window <= input.size(); ++window) {

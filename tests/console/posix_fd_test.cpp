@@ -349,7 +349,7 @@ TEST(FdSource, ReadsATerminalAsItsSettingsAreAndLeavesThemSo) {
     EXPECT_EQ(seen, c.line) << "IUTF8 " << c.iutf8;
     termios after{};
     ASSERT_EQ(::tcgetattr(terminal.slave.get(), &after), 0);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "IUTF8 " << c.iutf8;
+    EXPECT_TRUE(same_terminal_settings(before, after)) << "IUTF8 " << c.iutf8;
   }
 }
 

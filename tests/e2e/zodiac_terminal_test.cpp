@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -242,7 +241,7 @@ TEST(AtATerminal, AKilledRunLeavesTheTerminalAsItWas) {
     ASSERT_GT(wait_until_read(shell.keyboard(), "sh"), 0) << shell.screen();
     termios after{};
     ASSERT_EQ(::tcgetattr(shell.keyboard(), &after), 0);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "IUTF8 " << iutf8;
+    EXPECT_TRUE(same_terminal_settings(before, after)) << "IUTF8 " << iutf8;
     shell.type("\r");
   }
 }

@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -126,5 +128,13 @@ std::string read_until(int fd, std::string_view expected, std::chrono::milliseco
 }
 
 long offset_of(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_CUR)); }
+
+bool same_terminal_settings(const termios& one, const termios& other) {
+  return one.c_iflag == other.c_iflag && one.c_oflag == other.c_oflag &&
+         one.c_cflag == other.c_cflag && one.c_lflag == other.c_lflag &&
+         std::equal(std::begin(one.c_cc), std::end(one.c_cc), std::begin(other.c_cc)) &&
+         ::cfgetispeed(&one) == ::cfgetispeed(&other) &&
+         ::cfgetospeed(&one) == ::cfgetospeed(&other);
+}
 
 }  // namespace zodiac::test_support

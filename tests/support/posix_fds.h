@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -79,5 +81,9 @@ std::string read_until(int fd, std::string_view expected,
 
 // The offset of `fd` in its file.
 long offset_of(int fd);
+
+// Whether two terminal settings are the same, field by field: flags, control
+// characters and speeds.
+bool same_terminal_settings(const termios& one, const termios& other);
 
 }  // namespace zodiac::test_support

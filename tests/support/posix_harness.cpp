@@ -1,6 +1,5 @@
 #include "support/posix_harness.h"
 
-#include <asm/termbits.h>
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -77,7 +76,15 @@ bool refuse_system_call(long number, int error, std::optional<int> descriptor) {
 }
 
 bool forbid_terminal_settings() {
-  const unsigned requests[] = {TCSETS, TCSETSW, TCSETSF, TCSETS2, TCSETSW2, TCSETSF2};
+  // The termios2 forms, whose struct the kernel's headers declare against the C
+  // library's termios: 44 bytes on Linux.
+  using termios2_bytes = char[44];
+  const unsigned requests[] = {TCSETS,
+                               TCSETSW,
+                               TCSETSF,
+                               _IOW('T', 0x2B, termios2_bytes),
+                               _IOW('T', 0x2C, termios2_bytes),
+                               _IOW('T', 0x2D, termios2_bytes)};
   constexpr auto count = static_cast<unsigned char>(std::size(requests));
   std::vector<sock_filter> rules{
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
