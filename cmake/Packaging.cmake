@@ -82,13 +82,19 @@ set(CPACK_SOURCE_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}")
 set(CPACK_ZODIAC_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_ZODIAC_GIT "${GIT_EXECUTABLE}")
 # The sources of what the static program embeds, which cpack's Debian generator
-# cannot write: normalise_deb.cmake adds them to the package's control file.
-include(cmake/BuiltUsing.cmake)
-zodiac_built_using(CPACK_ZODIAC_BUILT_USING)
-if(CPACK_ZODIAC_BUILT_USING)
-  find_program(ZODIAC_TAR tar REQUIRED)
-  set(CPACK_ZODIAC_TAR "${ZODIAC_TAR}")
-  set(CPACK_ZODIAC_GZIP "${ZODIAC_GZIP}")
+# cannot write: normalise_deb.cmake reads them from the program's link map
+# (cmake/BuiltUsing.cmake) and adds them to the package's control file.
+if(ZODIAC_MUSL)
+  find_program(ZODIAC_DPKG_QUERY dpkg-query)
+  find_program(ZODIAC_TAR tar)
+  if(ZODIAC_DPKG_QUERY AND ZODIAC_TAR)
+    set(CPACK_ZODIAC_LINK_MAP "${PROJECT_BINARY_DIR}/zodiac.map")
+    set(CPACK_ZODIAC_BUILT_USING_SCRIPT "${PROJECT_SOURCE_DIR}/cmake/BuiltUsing.cmake")
+    set(CPACK_ZODIAC_TAR "${ZODIAC_TAR}")
+    set(CPACK_ZODIAC_GZIP "${ZODIAC_GZIP}")
+  else()
+    message(STATUS "No dpkg-query or tar: the Debian package names no Built-Using source")
+  endif()
 endif()
 
 # Debian

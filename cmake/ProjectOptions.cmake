@@ -1,5 +1,6 @@
 # Every target links zodiac_options, so warnings, sanitizers and linking are set in
-# one place; the executables that ship call zodiac_link_statically.
+# one place; the executables that ship call zodiac_link_statically, or on Linux
+# zodiac_link_with_musl.
 add_library(zodiac_options INTERFACE)
 
 if(MSVC)
@@ -10,15 +11,17 @@ else()
     $<$<BOOL:${ZODIAC_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()
 
-# Hardening: what Debian's dpkg-buildflags gives every package (hardening=+all), for
-# every target, so that the shipped program holds its lines in stack buffers behind
-# a canary, cannot jump its stack past the guard page, lands indirect branches only
-# on marked targets, has the libc calls whose sizes are known checked, and keeps its
-# relocations read-only once loaded. Position independence is the compilers' own
-# default on Debian, as dpkg-buildflags assumes, and -static-pie's below. Checking
-# the stack and the string functions is ASan's job in the sanitizer build: fortified
-# calls would bypass its interceptors. _FORTIFY_SOURCE needs the optimiser.
-set(zodiac_fortify "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+# Hardening: what Debian's dpkg-buildflags gives every package (hardening=+all), so
+# that the program holds its lines in stack buffers behind a canary, cannot jump its
+# stack past the guard page, lands indirect branches only on marked targets, has the
+# C library calls whose sizes are known checked (glibc's _FORTIFY_SOURCE; musl has
+# none), and keeps its relocations read-only once loaded. Position independence is
+# the compilers' own default on Debian, as dpkg-buildflags assumes, and
+# -static-pie's for the static program. Checking the stack and the string functions
+# is ASan's job in the sanitizer build: fortified calls would bypass its
+# interceptors. _FORTIFY_SOURCE needs the optimiser, and glibc: it is not asked
+# for what is compiled over musl, whose headers have no fortified functions.
+set(zodiac_fortify "$<$<AND:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:ZODIAC_C_LIBRARY>,musl>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(zodiac_options INTERFACE -fstack-clash-protection)
   # Intel's CET: x86 only.
@@ -52,7 +55,19 @@ if(ZODIAC_STATIC)
     check_linker_flag(CXX -static-pie ZODIAC_LINKER_HAS_STATIC_PIE)
   endif()
 endif()
-# Links the executable `target` statically where ZODIAC_STATIC asks for it.
+# On Linux the static program is compiled over musl and linked with it alone
+# (cmake/Musl.cmake); the sanitizers and libFuzzer need glibc.
+set(ZODIAC_MUSL OFF)
+if(ZODIAC_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(ZODIAC_SANITIZE OR ZODIAC_FUZZ)
+    message(FATAL_ERROR "ZODIAC_STATIC links the program with musl, which the sanitizers and "
+                        "libFuzzer cannot run on: configure them with ZODIAC_STATIC off")
+  endif()
+  include("${CMAKE_CURRENT_LIST_DIR}/Musl.cmake")
+  set(ZODIAC_MUSL ON)
+endif()
+# Links the executable `target` statically where ZODIAC_STATIC asks for it, with
+# the toolchain's own C library (on Linux, zodiac_link_with_musl does).
 function(zodiac_link_statically target)
   if(NOT ZODIAC_STATIC)
     return()

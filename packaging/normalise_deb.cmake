@@ -3,11 +3,17 @@
 # its own temporary files; rebuilt by ar in deterministic mode they are the same
 # everywhere (rw-r--r--, owner 0, time 0), in the same order.
 #
-# The generator writes no Built-Using field either: where the build names the
-# sources of what the program embeds (cmake/BuiltUsing.cmake), the field goes into
-# the control file, in the generator's alphabetical order, and the control archive
-# is made again as the generator made it: its members in the same order, with
-# their modes, owned by root, dated by the build; gzip stores no name or time.
+# The generator writes no Built-Using field either: where the program is linked
+# statically, the sources of what its link map shows it embeds
+# (cmake/BuiltUsing.cmake) go into the control file, in the generator's
+# alphabetical order, and the control archive is made again as the generator made
+# it: its members in the same order, with their modes, owned by root, dated by the
+# build; gzip stores no name or time.
+
+if(CPACK_ZODIAC_LINK_MAP)
+  include("${CPACK_ZODIAC_BUILT_USING_SCRIPT}")
+  zodiac_built_using("${CPACK_ZODIAC_LINK_MAP}" CPACK_ZODIAC_BUILT_USING)
+endif()
 
 # Adds the Built-Using field to the control file in the archive `control_tar`.
 function(add_built_using control_tar)
@@ -51,7 +57,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   string(REPLACE "\n" ";" order "${order}")
   execute_process(COMMAND "${CPACK_ZODIAC_AR}" x "${package}"
                   WORKING_DIRECTORY "${members}" COMMAND_ERROR_IS_FATAL ANY)
-  if(CPACK_ZODIAC_BUILT_USING)
+  if(CPACK_ZODIAC_LINK_MAP)
     add_built_using("${members}/control.tar.gz")
   endif()
   file(REMOVE "${package}")

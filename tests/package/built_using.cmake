@@ -48,7 +48,7 @@ function(check_built_using package map copyright)
   endif()
 
   # The licence that each embedded source is under, as the copyright file must name it.
-  set(licences "glibc=LGPL-2.1+" "gcc-[0-9]+=GPL-3+ with GCC-exception-3.1 exception")
+  set(licences "musl=MIT" "glibc=LGPL-2.1+" "gcc-[0-9]+=GPL-3+ with GCC-exception-3.1 exception")
   file(READ "${copyright}" text)
   foreach(source IN LISTS declared)
     set(licence "")

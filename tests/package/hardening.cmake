@@ -2,7 +2,7 @@
 # where it can be seen: on the shipped binaries, what the link made of them; on the
 # build's objects, what each compile was asked for and what the compiler marked.
 # A static binary does not show the rest: its canaries and branch targets sit among
-# glibc's own, and glibc's objects carry no control-flow marks to merge.
+# the C library's own, and musl's objects carry no control-flow marks to merge.
 
 # The binaries among the files under `root` are position-independent, with their
 # relocations read-only once made (GNU_RELRO) and made all at start (BIND_NOW).
@@ -54,7 +54,8 @@ endfunction()
 
 # Every file of the compilation database `database` was compiled optimised,
 # position-independent, with a strong stack protector, stack-clash protection,
-# control-flow protection and _FORTIFY_SOURCE; and its object carries the marks of
+# control-flow protection and, over glibc, _FORTIFY_SOURCE (over musl, without);
+# and its object carries the marks of
 # indirect-branch tracking and the shadow stack (IBT, SHSTK) that -fcf-protection
 # leaves.
 function(check_hardened_compiles readelf database)
@@ -85,6 +86,14 @@ function(check_hardened_compiles readelf database)
       list(GET ${rule} 1 decides)
       list(GET ${rule} 2 wanted)
       last_matching("${arguments}" "${decides}" option)
+      # musl's headers have no fortified functions: what is compiled over them
+      # (-nostdinc, cmake/Musl.cmake) must not claim them.
+      if(rule STREQUAL "fortify" AND "-nostdinc" IN_LIST arguments)
+        if(option)
+          string(APPEND faults "\n  ${file}: compiled over musl with ${option}")
+        endif()
+        continue()
+      endif()
       if(NOT option MATCHES "${wanted}")
         if(NOT option)
           set(option "not asked for")
