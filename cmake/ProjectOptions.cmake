@@ -21,17 +21,37 @@ endif()
 # is ASan's job in the sanitizer build: fortified calls would bypass its
 # interceptors. _FORTIFY_SOURCE needs the optimiser, and glibc: it is not asked
 # for what is compiled over musl, whose headers have no fortified functions.
+#
+# Each of these only fills in what the builder's own flags (CXXFLAGS, LDFLAGS, as
+# a distribution passes them) leave unsaid: given after them, it would override
+# them, and a distribution's choice, such as _FORTIFY_SOURCE=3, would silently end
+# as the project's.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" zodiac_build_type)
+set(zodiac_given_compile_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zodiac_build_type}}")
+set(zodiac_given_link_flags
+    "${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${zodiac_build_type}}")
+# Adds `flags` to every target's `kind` (COMPILE or LINK) options unless the
+# builder's flags match `decided`.
+function(zodiac_harden kind decided)
+  if(kind STREQUAL "COMPILE" AND NOT zodiac_given_compile_flags MATCHES "${decided}")
+    target_compile_options(zodiac_options INTERFACE ${ARGN})
+  elseif(kind STREQUAL "LINK" AND NOT zodiac_given_link_flags MATCHES "${decided}")
+    target_link_options(zodiac_options INTERFACE ${ARGN})
+  endif()
+endfunction()
 set(zodiac_fortify "$<$<AND:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:ZODIAC_C_LIBRARY>,musl>>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_compile_options(zodiac_options INTERFACE -fstack-clash-protection)
+  zodiac_harden(COMPILE "-f(no-)?stack-clash-protection" -fstack-clash-protection)
   # Intel's CET: x86 only.
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i[3-6]86)$")
-    target_compile_options(zodiac_options INTERFACE -fcf-protection)
+    zodiac_harden(COMPILE "-f(no-)?cf-protection" -fcf-protection)
   endif()
   if(NOT ZODIAC_SANITIZE)
-    target_compile_options(zodiac_options INTERFACE -fstack-protector-strong ${zodiac_fortify})
+    zodiac_harden(COMPILE "-f(no-)?stack-protector" -fstack-protector-strong)
+    zodiac_harden(COMPILE "_FORTIFY_SOURCE" "${zodiac_fortify}")
   endif()
-  target_link_options(zodiac_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+  zodiac_harden(LINK "relro" LINKER:-z,relro)
+  zodiac_harden(LINK "-z,?(now|lazy)|bindnow" LINKER:-z,now)
 elseif(MINGW)
   # Windows probes large frames itself (___chkstk_ms) and has no use for the
   # ELF-only flags; a stack canary is what MSVC gives every program (/GS). MinGW's
