@@ -9,6 +9,10 @@
 #include "console/console.h"
 #include "console/encodings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zodiac {
 
 // Input that shows what comes next without taking it: peek() gives what comes next,
@@ -20,6 +24,41 @@ concept LineSource = requires(Source& source, std::size_t count) {
   { source.peek() } -> std::convertible_to<std::string_view>;
   source.consume(count);
 };
+
+// Where the first line feed in `bytes` is, npos where there is none. A line may be
+// gigabytes long, and must pass at least as fast as `wc -l` reads it, whatever the
+// C library's memchr costs: musl's looks at a word at a time. With SSE2 (every
+// x86-64), 64 bytes are compared at once, four unaligned loads within `bytes` and
+// one test, as glibc's memchr does it; elsewhere blocks of 64 bytes are looked at
+// whole, which compilers turn into vector instructions of their own.
+inline std::size_t find_line_end(std::string_view bytes) noexcept {
+  constexpr std::size_t block = 64;
+  const char* const data = bytes.data();
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  const auto feeds_in = [&](std::size_t from) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), feed);
+  };
+  for (; bytes.size() - at >= block; at += block) {
+    const __m128i feeds = _mm_or_si128(_mm_or_si128(feeds_in(at), feeds_in(at + 16)),
+                                       _mm_or_si128(feeds_in(at + 32), feeds_in(at + 48)));
+    if (_mm_movemask_epi8(feeds) != 0) break;
+  }
+#else
+  for (; bytes.size() - at >= block; at += block) {
+    unsigned char feeds = 0;
+    for (std::size_t in_block = 0; in_block < block; ++in_block) {
+      feeds |= static_cast<unsigned char>(data[at + in_block] == '\n');
+    }
+    if (feeds != 0) break;
+  }
+#endif
+  for (; at < bytes.size(); ++at) {
+    if (data[at] == '\n') return at;
+  }
+  return std::string_view::npos;
+}
 
 // How the lines of an input are encoded, as its first two bytes tell.
 enum class LineEncoding : unsigned char {
@@ -119,7 +158,7 @@ bool LineReader<Source>::read_bytes(ConsoleLine& line) {
     }
     if (ahead.empty()) return any_byte;
     any_byte = true;
-    const std::size_t line_end = ahead.find('\n');
+    const std::size_t line_end = find_line_end(ahead);
     if (line_end == std::string_view::npos) {
       line.append(ahead);
       source_.consume(ahead.size());

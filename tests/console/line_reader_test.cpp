@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/gbk.h"
@@ -26,6 +27,26 @@ std::vector<std::string> read_all(std::string_view input, std::size_t window) {
   }
   lines.emplace_back("<end>");
   return lines;
+}
+
+// The first line feed, wherever it lies in a block of 64 bytes or after the last
+// whole block, and whatever the alignment of the bytes: the first where there are
+// two, npos where there is none.
+TEST(FindLineEnd, FindsTheFirstLineFeedAtEveryPlaceAndAlignment) {
+  const std::string filler(300, 'x');
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t size = 0; size + offset <= filler.size(); size += 7) {
+      const std::string_view bytes = std::string_view(filler).substr(offset, size);
+      EXPECT_EQ(find_line_end(bytes), std::string_view::npos) << offset << " " << size;
+      for (std::size_t feed = 0; feed < size; ++feed) {
+        std::string input = filler;
+        input[offset + feed] = '\n';
+        if (offset + feed + 1 < input.size()) input[offset + feed + 1] = '\n';
+        ASSERT_EQ(find_line_end(std::string_view(input).substr(offset, size)), feed)
+            << "offset " << offset << ", size " << size;
+      }
+    }
+  }
 }
 
 TEST(ReadLine, SplitsAtLineFeedsWhereverTheInputIsCut) {
