@@ -1,7 +1,9 @@
 /* The yardstick for what a run of zodiac costs: a minimal static C program that
  * makes the same system calls as zodiac on a typical run (answers from a regular
- * file). It ignores SIGPIPE, writes texts of the same lengths, and takes each of
- * the five lines with one block read and a seek back to just past the line end. */
+ * file). It ignores SIGPIPE, asks whether its output and its input are terminals,
+ * writes texts of the same lengths, and takes each of the five lines with one
+ * block read and a seek back to just past the line end. bench/run links it
+ * statically with glibc and with musl. */
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,7 +22,9 @@ static void take_line(void) {
 int main(void) {
   struct stat status;
   signal(SIGPIPE, SIG_IGN);
+  (void)isatty(1);
   write(1, text, 14);
+  (void)isatty(0);
   fstat(0, &status);
   lseek(0, 0, SEEK_CUR);
   take_line();
