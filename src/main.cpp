@@ -4,19 +4,26 @@
 #include "consultation/dialogue.h"
 #include "usage.h"
 
+namespace {
+
+// --help and --version write as every GNU tool does: in the locale's character set,
+// wherever the output goes, ending with status 1 and a message on standard error
+// where it cannot be written.
+int answer(std::string_view text) {
+  if (zodiac::console_write_in_locale(text)) return 0;
+  zodiac::console_report_write_error();
+  return 1;
+}
+
+}  // namespace
+
 // --help and --version answer as they do for every command-line tool, the first
 // of them that is given; any other argument is ignored, and the dialogue runs.
 int main(int argc, char** argv) {
   for (int at = 1; at < argc; ++at) {
     const std::string_view argument = argv[at];
-    if (argument == "--help") {
-      zodiac::console_write(zodiac::usage::help_text);
-      return 0;
-    }
-    if (argument == "--version") {
-      zodiac::console_write(zodiac::usage::version_text);
-      return 0;
-    }
+    if (argument == "--help") return answer(zodiac::usage::help_text);
+    if (argument == "--version") return answer(zodiac::usage::version_text);
   }
   return zodiac::run_consultation();
 }

@@ -19,6 +19,16 @@ namespace zodiac {
 // stops the program.
 void console_write(std::string_view text);
 
+// Writes the GBK `text` to standard output in the locale's character set wherever
+// it goes, as a command-line tool writes its usage: GBK where the locale names GBK
+// (locale_name.h), its UTF-8 form (text_forms.h) anywhere else, at a terminal as to
+// a file or a pipe; to a Windows console, the characters it stands for. True when
+// every byte was written.
+bool console_write_in_locale(std::string_view text);
+
+// Says on standard error that standard output could not be written, and why.
+void console_report_write_error();
+
 // Consumes exactly one line of standard input, the line end included, and returns
 // it; nullopt at the end of input, which is final. Never reads past the line end.
 std::optional<ConsoleLine> console_read_line();

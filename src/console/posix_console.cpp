@@ -5,8 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/line_reader.h"
@@ -26,11 +31,11 @@ Output output = Output::Undecided;
 enum class Input : unsigned char { Undecided, Utf8Terminal, Other };
 Input input = Input::Undecided;
 
-// Whether the terminal shows UTF-8, as far as the locale tells: the first of LC_ALL,
-// LC_CTYPE and LANG that is set names it, as the C library picks it. A locale that
-// names no GBK, or none at all, is taken for UTF-8, which every terminal emulator of
-// today speaks.
-bool terminal_speaks_utf8() {
+// Whether the locale's character set is UTF-8, and so the terminal's, as far as the
+// locale tells: the first of LC_ALL, LC_CTYPE and LANG that is set names it, as the
+// C library picks it. A locale that names no GBK, or none at all, is taken for
+// UTF-8, which every terminal emulator of today speaks.
+bool locale_speaks_utf8() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return !locale_speaks_gbk(value);
@@ -41,7 +46,7 @@ bool terminal_speaks_utf8() {
 Output choose_output() {
   // A reader that has gone must not end the run: the write fails with EPIPE instead.
   ::signal(SIGPIPE, SIG_IGN);
-  return ::isatty(STDOUT_FILENO) != 0 && terminal_speaks_utf8() ? Output::Utf8 : Output::Gbk;
+  return ::isatty(STDOUT_FILENO) != 0 && locale_speaks_utf8() ? Output::Utf8 : Output::Gbk;
 }
 
 }  // namespace
@@ -53,10 +58,29 @@ void console_write(std::string_view text) {
   posix::write_all(STDOUT_FILENO, text);
 }
 
+bool console_write_in_locale(std::string_view text) {
+  if (locale_speaks_utf8()) text = utf8_form(text);
+  return posix::write_all(STDOUT_FILENO, text);
+}
+
+void console_report_write_error() {
+  // One write, so that the line stays whole among other programs' messages.
+  const std::string_view reason = std::strerror(errno);
+  std::array<char, 256> message{};
+  std::size_t size = 0;
+  for (const std::string_view part :
+       {std::string_view("zodiac: write error: "), reason, std::string_view("\n")}) {
+    const std::size_t fits = std::min(part.size(), message.size() - size);
+    std::copy_n(part.data(), fits, message.data() + size);
+    size += fits;
+  }
+  posix::write_all(STDERR_FILENO, {message.data(), size});
+}
+
 std::optional<ConsoleLine> console_read_line() {
   if (input == Input::Undecided) {
     input =
-        ::isatty(STDIN_FILENO) != 0 && terminal_speaks_utf8() ? Input::Utf8Terminal : Input::Other;
+        ::isatty(STDIN_FILENO) != 0 && locale_speaks_utf8() ? Input::Utf8Terminal : Input::Other;
   }
   std::optional<ConsoleLine> line = standard_input_lines.read_line();
   // A terminal whose driver lacks IUTF8 takes back a byte per erase: the line then

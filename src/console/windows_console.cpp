@@ -230,43 +230,58 @@ constinit PeekingSource<HandleInput> standard_input;
 constinit LineReader<PeekingSource<HandleInput>> standard_input_lines{standard_input};
 
 // Writes the GBK `text` to a console as UTF-16, in pieces that each end between two
-// characters.
-void write_console(HANDLE console, std::string_view text) {
+// characters. True when all of it was written.
+bool write_console(HANDLE console, std::string_view text) {
   std::array<wchar_t, 512> wide;
   while (!text.empty()) {
     const std::size_t piece = whole_gbk_characters(text, wide.size());
     const int units = ::MultiByteToWideChar(gbk_code_page, 0, text.data(), static_cast<int>(piece),
                                             wide.data(), static_cast<int>(wide.size()));
-    if (units <= 0) return;
+    if (units <= 0) return false;
     for (int written = 0; written < units;) {
       DWORD put = 0;
       if (!::WriteConsoleW(console, wide.data() + written, static_cast<DWORD>(units - written),
                            &put, nullptr) ||
           put == 0) {
-        return;
+        return false;
       }
       written += static_cast<int>(put);
     }
     text.remove_prefix(piece);
   }
+  return true;
 }
 
-}  // namespace
-
-void console_write(std::string_view text) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (is_console(output)) {
-    write_console(output, text);
-    return;
-  }
+// Writes all of `text` to a file or a pipe; true when every byte was written.
+bool write_file(HANDLE output, std::string_view text) {
   while (!text.empty()) {
     DWORD put = 0;
     if (!::WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
         put == 0) {
-      return;  // The dialogue goes on whether or not its output can be written.
+      return false;
     }
     text.remove_prefix(put);
   }
+  return true;
+}
+
+// The GBK `text` on standard output: as characters at a console, as bytes elsewhere.
+bool write_output(std::string_view text) {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  return is_console(output) ? write_console(output, text) : write_file(output, text);
+}
+
+}  // namespace
+
+// The dialogue goes on whether or not its output can be written.
+void console_write(std::string_view text) { write_output(text); }
+
+// A Windows console shows the characters whatever its code page; files and pipes
+// get GBK, as the dialogue's.
+bool console_write_in_locale(std::string_view text) { return write_output(text); }
+
+void console_report_write_error() {
+  write_file(::GetStdHandle(STD_ERROR_HANDLE), "zodiac: write error\n");
 }
 
 std::optional<ConsoleLine> console_read_line() { return standard_input_lines.read_line(); }

@@ -254,9 +254,14 @@ TEST(Zodiac, ALineOfDigitsOfAnyLengthIsItsNumber) {
 }
 
 // --help and --version answer and end, reading nothing; the first of them counts.
+// They write in the locale's character set wherever the output goes, here a pipe:
+// GBK where the locale names GBK, UTF-8 anywhere else.
 TEST(Zodiac, AnswersHelpAndVersionWithoutReadingAnything) {
   const std::string help(usage::help_text);
-  const std::string version = std::string("zodiac ") + ZODIAC_VERSION + "\n";
+  const std::string version = std::string("zodiac ") + ZODIAC_VERSION + "\n" + ZODIAC_COPYRIGHT +
+                              "\nLicense: MIT <https://opensource.org/licenses/MIT>.\n"
+                              "This is free software: you are free to change and redistribute "
+                              "it.\nThere is NO WARRANTY, to the extent permitted by law.\n";
   const struct {
     std::vector<std::string> arguments;
     std::string output;
@@ -267,13 +272,30 @@ TEST(Zodiac, AnswersHelpAndVersionWithoutReadingAnything) {
       {{"other", "--help"}, help},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> command{program};
-    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    for (const std::string locale : {"zh_CN.GBK", "C.UTF-8", ""}) {
+      std::vector<std::string> command{"/usr/bin/env", "-i", "LANG=" + locale, program};
+      command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+      const Fd input = pipe_with(answers);
+      Capture output;
+      EXPECT_EQ(run_program(command, input.get(), output.pipe.write.get()).exit_status, 0);
+      const std::string expected = locale == "zh_CN.GBK" ? c.output : utf8(c.output);
+      EXPECT_EQ(output.take(), expected) << c.arguments.front() << " in '" << locale << "'";
+      EXPECT_EQ(read_available(input.get()), answers) << c.arguments.front();
+    }
+  }
+}
+
+// Where their output cannot be written, --help and --version end with status 1 and
+// say so on standard error, as GNU tools do; the dialogue's status stays 0.
+TEST(Zodiac, HelpAndVersionFailWhereTheirOutputCannotBeWritten) {
+  const Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  for (const std::string argument : {"--help", "--version"}) {
     const Fd input = pipe_with(answers);
-    Capture output;
-    EXPECT_EQ(run_program(command, input.get(), output.pipe.write.get()).exit_status, 0);
-    EXPECT_GBK_EQ(output.take(), c.output) << c.arguments.front();
-    EXPECT_EQ(read_available(input.get()), answers) << c.arguments.front();
+    Capture error;
+    const Outcome outcome =
+        run_program({program, argument}, input.get(), full.get(), error.pipe.write.get());
+    EXPECT_EQ(outcome.exit_status, 1) << argument;
+    EXPECT_EQ(error.take(), "zodiac: write error: No space left on device\n") << argument;
   }
 }
 

@@ -348,7 +348,10 @@ TEST(ZodiacExe, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     std::string output;
   } cases[] = {
       {" --help", std::string(usage::help_text)},
-      {" --version", std::string("zodiac ") + ZODIAC_VERSION + "\n"},
+      {" --version", std::string("zodiac ") + ZODIAC_VERSION + "\n" + ZODIAC_COPYRIGHT +
+                         "\nLicense: MIT <https://opensource.org/licenses/MIT>.\n"
+                         "This is free software: you are free to change and redistribute "
+                         "it.\nThere is NO WARRANTY, to the extent permitted by law.\n"},
       {" /?", transcript(Taurus)},
   };
   for (const auto& c : cases) {
