@@ -1,11 +1,12 @@
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DWORK=<directory>
 #       -DANSWERS=<input> -DEXPECTED=<output> -DLINTIAN=<lintian>
-#       [-DLINT_SKIPPED=<why not>]
+#       [-DLINT_SKIPPED=<why not>] [-DLINT_MISSING=ON]
 #       [-DREADELF=<readelf> -DCOMPILE_COMMANDS=<compile_commands.json>]
 #       [-DLINK_MAP=<the program's link map>] [-DSYSTEM_INSTALL=<ON|OFF>]
 #       -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
-# not: any error or warning fails), unpacks it into a root of its own under
+# not: any error or warning fails; where LINT_MISSING says lintian should have,
+# the last line says "Skipped", once everything else has passed), unpacks it into a root of its own under
 # WORK, checks that it holds exactly the program, its manual page, its documents
 # and its lintian overrides, and runs the installed command once
 # on ANSWERS, its output going to a file: it must exit with status 0 having
@@ -89,4 +90,9 @@ if(DEFINED SYSTEM_INSTALL)
     message(STATUS "The package is not installed for real: only as root, where CI is true "
                    "or ZODIAC_TEST_SYSTEM_INSTALL is ON")
   endif()
+endif()
+
+if(LINT_MISSING)
+  message(STATUS "Skipped: the package is not linted, for ${LINT_SKIPPED}; "
+                 "all else passed")
 endif()
