@@ -5,23 +5,38 @@
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ZODIAC_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
+  # The last commit's date, where the source folder is the top of its own git work
+  # tree: a source release unpacked inside some other repository is not its
+  # checkout, and that repository's last commit says nothing of it.
   find_package(Git QUIET)
   if(GIT_FOUND)
     execute_process(
-      COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+      COMMAND "${GIT_EXECUTABLE}" rev-parse --show-toplevel
       WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-      OUTPUT_VARIABLE ZODIAC_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+      OUTPUT_VARIABLE work_tree OUTPUT_STRIP_TRAILING_WHITESPACE
       RESULT_VARIABLE status ERROR_QUIET)
-    # A new commit or checkout moves the date: configure again when HEAD moves.
-    execute_process(
-      COMMAND "${GIT_EXECUTABLE}" rev-parse --path-format=absolute --git-path logs/HEAD
-      WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-      OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(status EQUAL 0 AND EXISTS "${head_log}")
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${head_log}")
+    file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_folder)
+    if(status EQUAL 0 AND IS_DIRECTORY "${work_tree}")
+      file(REAL_PATH "${work_tree}" work_tree)
+    endif()
+    if(status EQUAL 0 AND work_tree STREQUAL source_folder)
+      execute_process(
+        COMMAND "${GIT_EXECUTABLE}" log -1 --format=%ct
+        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+        OUTPUT_VARIABLE ZODIAC_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE status ERROR_QUIET)
+      # A new commit or checkout moves the date: configure again when HEAD moves.
+      execute_process(
+        COMMAND "${GIT_EXECUTABLE}" rev-parse --path-format=absolute --git-path logs/HEAD
+        WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+        OUTPUT_VARIABLE head_log OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(status EQUAL 0 AND EXISTS "${head_log}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${head_log}")
+      endif()
     endif()
   endif()
-  # Outside a git checkout (an unpacked source archive), the top file's time.
+  # Anywhere else (an unpacked source release), the date the release recorded: the
+  # last commit's, which it gives every file it holds (cmake/Packaging.cmake).
   if(NOT ZODIAC_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     file(TIMESTAMP "${PROJECT_SOURCE_DIR}/CMakeLists.txt" ZODIAC_SOURCE_DATE_EPOCH "%s" UTC)
   endif()
