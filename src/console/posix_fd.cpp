@@ -208,7 +208,17 @@ std::optional<std::size_t> FdInput::look_into_pipe(std::span<char> into) {
 
 // Takes `count` bytes that look_into_pipe has shown: spliced into /dev/null, so they
 // are not copied again, or read where that is refused.
+//
+// A whole buffer taken is the middle of a long line. Looking ahead keeps the pipe
+// full until the bytes are taken, so its writer waits on each look; a larger pipe
+// (1 MiB, the most an unprivileged process may ask for) lets it write ahead
+// meanwhile, and a giant line pass as fast as a plain reader takes it. A refusal
+// changes nothing.
 void FdInput::discard_from_pipe(std::size_t count, std::span<char> scratch) {
+  if (!pipe_grown_ && count == scratch.size()) {
+    pipe_grown_ = true;
+    ::fcntl(fd_, F_SETPIPE_SZ, 1 << 20);
+  }
   while (count > 0) {
     ssize_t taken = -1;
     if (is_ours(null_device_)) {

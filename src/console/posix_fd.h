@@ -44,6 +44,7 @@ class FdInput {
   int ahead_read_ = 0;
   int ahead_write_ = 0;
   int null_device_ = 0;
+  bool pipe_grown_ = false;
 };
 
 // Standard input, or any descriptor, as a LineSource. The end of input is final: once
