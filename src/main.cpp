@@ -25,5 +25,7 @@ int main(int argc, char** argv) {
     if (argument == "--help") return answer(zodiac::usage::help_text);
     if (argument == "--version") return answer(zodiac::usage::version_text);
   }
-  return zodiac::run_consultation();
+  const int status = zodiac::run_consultation();
+  zodiac::console_finish();
+  return status;
 }

@@ -33,4 +33,8 @@ void console_report_write_error();
 // it; nullopt at the end of input, which is final. Never reads past the line end.
 std::optional<ConsoleLine> console_read_line();
 
+// Closes what the console opened to read ahead, so that the process ends with the
+// descriptors it started with. Called once, after the dialogue.
+void console_finish();
+
 }  // namespace zodiac

@@ -89,4 +89,6 @@ std::optional<ConsoleLine> console_read_line() {
   return line;
 }
 
+void console_finish() { standard_input.io().close_look_ahead(); }
+
 }  // namespace zodiac

@@ -286,4 +286,7 @@ void console_report_write_error() {
 
 std::optional<ConsoleLine> console_read_line() { return standard_input_lines.read_line(); }
 
+// A handle opens nothing to read ahead.
+void console_finish() {}
+
 }  // namespace zodiac

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,18 @@ class ChildProcess {
 Outcome run_program(const std::vector<std::string>& argv, int stdin_fd, int stdout_fd,
                     int stderr_fd = shared_stderr,
                     std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// The descriptors a program had open as it started (after exec) and as it ended
+// (at its exit, before the kernel closed them), and its exit status.
+struct DescriptorsOfRun {
+  std::set<int> at_start;
+  std::set<int> at_exit;
+  int exit_status = -1;
+};
+
+// Runs a program as run_program does, traced to see its descriptors. A sanitized
+// program runs without its leak check, which cannot trace a traced process.
+DescriptorsOfRun descriptors_of_run(const std::vector<std::string>& argv, int stdin_fd,
+                                    int stdout_fd, int stderr_fd);
 
 }  // namespace zodiac::test_support

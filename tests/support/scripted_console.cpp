@@ -31,4 +31,6 @@ void console_write(std::string_view text) { active_console().write(text); }
 
 std::optional<ConsoleLine> console_read_line() { return active_console().lines().read_line(); }
 
+void console_finish() {}
+
 }  // namespace zodiac
