@@ -2,14 +2,14 @@
 
 #include "console/console.h"
 #include "consultation/dialogue.h"
-#include "usage.h"
+#include "usage_texts.h"
 
 namespace {
 
 // --help and --version write as every GNU tool does: in the locale's character set,
 // wherever the output goes, ending with status 1 and a message on standard error
 // where it cannot be written.
-int answer(std::string_view text) {
+int answer(zodiac::Text text) {
   if (zodiac::console_write_in_locale(text)) return 0;
   zodiac::console_report_write_error();
   return 1;

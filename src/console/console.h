@@ -1,30 +1,29 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "console/console_line.h"
+#include "console/text.h"
 
 namespace zodiac {
 
-// The two console operations. Each has one definition per platform
-// (posix_console.cpp, windows_console.cpp) and a scripted one for tests
+// The two console operations. Each has one definition per platform (posix_console.cpp,
+// windows_console.cpp) and a scripted one for tests
 // (tests/support/scripted_console.cpp); which one a program gets is decided by the
 // library it links, not by anything in the code.
 
-// Writes the GBK `text` to standard output in one piece before returning: its bytes
-// as they are to a file, a pipe, a socket or a GBK terminal; to any other terminal,
-// its UTF-8 form when it is one of the program's texts (text_forms.h); to a Windows
-// console, the characters it stands for. A failed write is dropped silently and never
-// stops the program.
-void console_write(std::string_view text);
+// Writes `text` to standard output in one piece before returning: its GBK form to a
+// file, a pipe, a socket or a GBK terminal; its UTF-8 form to any other terminal;
+// to a Windows console, the characters it stands for. A failed write is dropped
+// silently and never stops the program.
+void console_write(Text text);
 
-// Writes the GBK `text` to standard output in the locale's character set wherever
-// it goes, as a command-line tool writes its usage: GBK where the locale names GBK
-// (locale_name.h), its UTF-8 form (text_forms.h) anywhere else, at a terminal as to
-// a file or a pipe; to a Windows console, the characters it stands for. True when
-// every byte was written.
-bool console_write_in_locale(std::string_view text);
+// Writes `text` to standard output in the locale's character set wherever it goes,
+// as a command-line tool writes its usage: its GBK form where the locale names GBK
+// (locale_name.h), its UTF-8 form anywhere else, at a terminal as to a file or a
+// pipe; to a Windows console, the characters it stands for. True when every byte
+// was written.
+bool console_write_in_locale(Text text);
 
 // Says on standard error that standard output could not be written, and why.
 void console_report_write_error();

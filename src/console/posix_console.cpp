@@ -17,7 +17,6 @@
 #include "console/line_reader.h"
 #include "console/locale_name.h"
 #include "console/posix_fd.h"
-#include "console/text_forms.h"
 
 namespace zodiac {
 namespace {
@@ -51,16 +50,14 @@ Output choose_output() {
 
 }  // namespace
 
-void console_write(std::string_view text) {
+void console_write(Text text) {
   if (output == Output::Undecided) output = choose_output();
-  if (output == Output::Utf8) text = utf8_form(text);
   // The dialogue goes on whether or not its output can be written.
-  posix::write_all(STDOUT_FILENO, text);
+  posix::write_all(STDOUT_FILENO, output == Output::Utf8 ? text.utf8 : text.gbk);
 }
 
-bool console_write_in_locale(std::string_view text) {
-  if (locale_speaks_utf8()) text = utf8_form(text);
-  return posix::write_all(STDOUT_FILENO, text);
+bool console_write_in_locale(Text text) {
+  return posix::write_all(STDOUT_FILENO, locale_speaks_utf8() ? text.utf8 : text.gbk);
 }
 
 void console_report_write_error() {

@@ -9,28 +9,10 @@
 
 #include "console/console_line.h"
 #include "console/encodings.h"
+#include "console/number_characters.h"
 
 namespace zodiac {
 namespace {
-
-// How one encoding spells the characters that numbers are written with.
-struct NumberCharacters {
-  std::array<std::string_view, 10> fullwidth_digits;
-  std::string_view fullwidth_space;
-  std::array<std::string_view, 10> chinese_digits;
-  std::string_view chinese_zero;
-  std::string_view chinese_ten;
-  std::string_view chinese_twenty;
-  std::string_view chinese_thirty;
-  std::array<std::string_view, 4> date_units;
-};
-
-namespace gbk {
-#include "console/number_characters.gbk.inc"
-}  // namespace gbk
-namespace utf8 {
-#include "console/number_characters.utf8.inc"
-}  // namespace utf8
 
 // An encoding that answers may come in.
 struct Encoding {
@@ -39,8 +21,8 @@ struct Encoding {
   const NumberCharacters& characters;
 };
 
-constexpr Encoding gbk_encoding{gbk_character_length, {}, gbk::number_characters};
-constexpr Encoding utf8_encoding{utf8_character_length, "\xEF\xBB\xBF", utf8::number_characters};
+constexpr Encoding gbk_encoding{gbk_character_length, {}, gbk_number_characters};
+constexpr Encoding utf8_encoding{utf8_character_length, "\xEF\xBB\xBF", utf8_number_characters};
 
 // A text read a character at a time in one encoding, after its byte order mark.
 class Characters {

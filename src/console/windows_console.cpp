@@ -252,15 +252,15 @@ bool write_console(HANDLE console, std::string_view text) {
   return true;
 }
 
-// Writes all of `text` to a file or a pipe; true when every byte was written.
-bool write_file(HANDLE output, std::string_view text) {
-  while (!text.empty()) {
+// Writes all of `bytes` to a file or a pipe; true when every byte was written.
+bool write_file(HANDLE output, std::string_view bytes) {
+  while (!bytes.empty()) {
     DWORD put = 0;
-    if (!::WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
+    if (!::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
         put == 0) {
       return false;
     }
-    text.remove_prefix(put);
+    bytes.remove_prefix(put);
   }
   return true;
 }
@@ -274,11 +274,11 @@ bool write_output(std::string_view text) {
 }  // namespace
 
 // The dialogue goes on whether or not its output can be written.
-void console_write(std::string_view text) { write_output(text); }
+void console_write(Text text) { write_output(text.gbk); }
 
 // A Windows console shows the characters whatever its code page; files and pipes
 // get GBK, as the dialogue's.
-bool console_write_in_locale(std::string_view text) { return write_output(text); }
+bool console_write_in_locale(Text text) { return write_output(text.gbk); }
 
 void console_report_write_error() {
   write_file(::GetStdHandle(STD_ERROR_HANDLE), "zodiac: write error\n");

@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "consultation/answer_conversion.h"
+#include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
-#include "consultation/texts.h"
 
 namespace zodiac {
 

@@ -1,8 +1,9 @@
 #include "consultation/sign_table.h"
 
+#include <array>
 #include <cstddef>
 
-#include "consultation/texts.h"
+#include "consultation/sign_messages.h"
 
 namespace zodiac {
 namespace {
@@ -27,6 +28,14 @@ constexpr bool spans_meet_without_gap_or_overlap() {
   return true;
 }
 
+// The messages in the order of ZodiacSign.
+constexpr std::array<Text, sign_count> sign_messages{
+    texts::aries_message,     texts::taurus_message,   texts::gemini_message,
+    texts::cancer_message,    texts::leo_message,      texts::virgo_message,
+    texts::libra_message,     texts::scorpio_message,  texts::sagittarius_message,
+    texts::capricorn_message, texts::aquarius_message, texts::pisces_message,
+};
+
 static_assert(rules_in_sign_order());
 static_assert(spans_meet_without_gap_or_overlap());
 
@@ -41,8 +50,6 @@ std::optional<ZodiacSign> find_sign(std::int32_t month, std::int32_t day) {
   return std::nullopt;
 }
 
-std::string_view sign_message(ZodiacSign sign) {
-  return texts::sign_messages[static_cast<std::size_t>(sign)];
-}
+Text sign_message(ZodiacSign sign) { return sign_messages[static_cast<std::size_t>(sign)]; }
 
 }  // namespace zodiac

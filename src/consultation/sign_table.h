@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
+#include "console/text.h"
 #include "consultation/zodiac_sign.h"
 
 namespace zodiac {
@@ -37,7 +37,7 @@ inline constexpr std::array<SignRule, sign_count> sign_rules{{
 // outside 1 to 12. Dates the calendar lacks (day 0, 31 April) are not rejected.
 std::optional<ZodiacSign> find_sign(std::int32_t month, std::int32_t day);
 
-// The sign's message: GBK bytes in static storage, valid for the whole run.
-std::string_view sign_message(ZodiacSign sign);
+// The sign's message.
+Text sign_message(ZodiacSign sign);
 
 }  // namespace zodiac

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
-#include "consultation/texts.h"
 #include "support/gbk.h"
 #include "support/scripted_console.h"
 #include "support/transcript.h"
@@ -82,13 +82,14 @@ TEST(RunConsultation, InputEndingEarlyStillRunsToTheEnd) {
 // nothing after the closing text.
 TEST(RunConsultation, InputEndingAtAnyByteWritesTheWholeFrame) {
   const std::string input = "someone\n5\n30\nfirst\nsecond\n";
-  const std::string prompts =
-      std::string(texts::name_prompt).append(texts::month_prompt).append(texts::day_prompt);
+  const std::string prompts = std::string(texts::name_prompt.gbk)
+                                  .append(texts::month_prompt.gbk)
+                                  .append(texts::day_prompt.gbk);
   for (std::size_t length = 0; length <= input.size(); ++length) {
     const ScriptedConsole console(std::string_view(input).substr(0, length));
     EXPECT_EQ(run_consultation(), 0);
     EXPECT_TRUE(console.written().starts_with(prompts)) << "input cut to " << length;
-    EXPECT_TRUE(console.written().ends_with(texts::closing_text)) << "input cut to " << length;
+    EXPECT_TRUE(console.written().ends_with(texts::closing_text.gbk)) << "input cut to " << length;
   }
 }
 

@@ -116,7 +116,7 @@ constexpr std::array<MessageShape, sign_count> shapes{{
 
 TEST(SignMessage, HasItsFrameLengthAndFinalMark) {
   for (const MessageShape& shape : shapes) {
-    const std::string_view message = sign_message(shape.sign);
+    const std::string_view message = sign_message(shape.sign).gbk;
     const std::string frame = gbk(shape.frame);
     SCOPED_TRACE(shape.frame);
     EXPECT_EQ(message.size(), shape.stored_bytes);
@@ -126,7 +126,7 @@ TEST(SignMessage, HasItsFrameLengthAndFinalMark) {
 }
 
 TEST(SignMessage, TaurusFrameHoldsTwoAsciiSpaces) {
-  const std::string_view message = sign_message(Taurus);
+  const std::string_view message = sign_message(Taurus).gbk;
   ASSERT_GE(message.size(), 22u);
   EXPECT_EQ(message[12], ' ');
   EXPECT_EQ(message[21], ' ');
@@ -138,7 +138,7 @@ TEST(SignMessage, ParagraphIsTwoOrThreeSentencesOfChineseAndFullWidthMarks) {
   const std::set<std::string> sentence_ends{gbk("。"), gbk("！")};
   for (const MessageShape& shape : shapes) {
     SCOPED_TRACE(shape.frame);
-    const std::string_view paragraph = sign_message(shape.sign).substr(gbk(shape.frame).size());
+    const std::string_view paragraph = sign_message(shape.sign).gbk.substr(gbk(shape.frame).size());
     int sentences = 0;
     for (const std::string_view character : gbk_characters(paragraph)) {
       ASSERT_EQ(character.size(), 2u) << "an ASCII byte in the paragraph";
@@ -158,7 +158,7 @@ TEST(SignMessage, AllButAriesOpenWithTheSignItIs) {
   const std::string opening_end = gbk("的星座。");
   for (const MessageShape& shape : shapes) {
     SCOPED_TRACE(shape.frame);
-    const std::string_view paragraph = sign_message(shape.sign).substr(gbk(shape.frame).size());
+    const std::string_view paragraph = sign_message(shape.sign).gbk.substr(gbk(shape.frame).size());
     const std::size_t sentence_end = test_support::gbk_find(paragraph, gbk("。"));
     ASSERT_NE(sentence_end, std::string_view::npos);
     const std::string_view first_sentence = paragraph.substr(0, sentence_end + 2);
@@ -169,17 +169,17 @@ TEST(SignMessage, AllButAriesOpenWithTheSignItIs) {
 TEST(SignMessage, AriesIsTheLongestAndAquariusNamesSagittarius) {
   for (const MessageShape& shape : shapes) {
     if (shape.sign != Aries) {
-      EXPECT_LT(sign_message(shape.sign).size(), sign_message(Aries).size());
+      EXPECT_LT(sign_message(shape.sign).gbk.size(), sign_message(Aries).gbk.size());
     }
   }
   const std::string_view aquarius_paragraph =
-      sign_message(Aquarius).substr(gbk("星座：水瓶座，性格：").size());
+      sign_message(Aquarius).gbk.substr(gbk("星座：水瓶座，性格：").size());
   EXPECT_NE(test_support::gbk_find(aquarius_paragraph, gbk("射手座")), std::string_view::npos);
 }
 
 TEST(SignMessage, EverySignHasItsOwnMessage) {
   std::set<std::string_view> messages;
-  for (const MessageShape& shape : shapes) messages.insert(sign_message(shape.sign));
+  for (const MessageShape& shape : shapes) messages.insert(sign_message(shape.sign).gbk);
   EXPECT_EQ(messages.size(), sign_count);
 }
 

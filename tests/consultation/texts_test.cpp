@@ -1,53 +1,62 @@
-#include "consultation/texts.h"
-
+// Every text of the program against its source, as the lists of texts give them:
+// the fragments are compiled here as written, in UTF-8, beside the texts the build
+// made of them.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <string>
 #include <string_view>
+#include <vector>
 
-#include "consultation/sign_table.h"
+#include "console/text.h"
+#include "consultation/dialogue_texts.h"
+#include "consultation/sign_messages.h"
 #include "support/gbk.h"
-
-// The same fragments as the program's texts, compiled as written: UTF-8.
-namespace zodiac::written {
-#include "consultation/dialogue_texts.inc"
-#include "consultation/sign_messages.inc"
-}  // namespace zodiac::written
+#include "usage_texts.h"
 
 namespace zodiac {
 namespace {
 
 using test_support::gbk;
+using test_support::utf8;
 
-// The build re-encodes the texts; here the platform's codec encodes the same UTF-8
-// again, so a fault in either shows as a difference.
-TEST(Texts, AreTheGbkEncodingOfWhatTheSourceSays) {
-  const std::array<std::pair<std::string_view, std::string_view>, 4> dialogue{{
-      {written::name_prompt, texts::name_prompt},
-      {written::month_prompt, texts::month_prompt},
-      {written::day_prompt, texts::day_prompt},
-      {written::closing_text, texts::closing_text},
-  }};
-  for (const auto& [utf8, stored] : dialogue) EXPECT_GBK_EQ(stored, gbk(utf8)) << utf8;
-  for (std::size_t at = 0; at < sign_count; ++at) {
-    EXPECT_GBK_EQ(sign_message(static_cast<ZodiacSign>(at)), gbk(written::sign_messages[at]))
-        << written::sign_messages[at];
+struct Written {
+  std::string_view name;
+  Text text;
+  std::string_view source;  // UTF-8, as the fragment says it.
+};
+
+std::vector<Written> every_text() {
+  return {
+#define ZODIAC_TEXT(name, literal) {#name, texts::name, literal},
+#include "consultation/dialogue_texts.inc"
+#include "consultation/sign_messages.inc"
+#undef ZODIAC_TEXT
+#define ZODIAC_TEXT(name, literal) {#name, usage::name, literal},
+#include "usage_texts.inc"
+#undef ZODIAC_TEXT
+  };
+}
+
+// The build encodes the texts; here the platform's codec encodes the same source
+// again, and decodes what the build made, so a fault in either shows.
+TEST(Texts, EachIsItsSourceInGbkAndInUtf8) {
+  const std::vector<Written> texts = every_text();
+  ASSERT_FALSE(texts.empty());
+  for (const Written& written : texts) {
+    SCOPED_TRACE(written.name);
+    EXPECT_GBK_EQ(written.text.gbk, gbk(written.source));
+    EXPECT_EQ(written.text.utf8, utf8(written.text.gbk));
+    EXPECT_EQ(written.text.utf8, written.source);
   }
 }
 
 TEST(Texts, PromptsAreTheQuestionsAloneWithNothingAdded) {
-  EXPECT_GBK_EQ(texts::name_prompt, gbk("请输入您的尊名"));
-  EXPECT_GBK_EQ(texts::month_prompt, gbk("请输入您的生日月份"));
-  EXPECT_GBK_EQ(texts::day_prompt, gbk("请输入您的生日日期"));
-  EXPECT_EQ(texts::name_prompt.size(), 14u);
-  EXPECT_EQ(texts::month_prompt.size(), 18u);
-  EXPECT_EQ(texts::day_prompt.size(), 18u);
+  EXPECT_GBK_EQ(texts::name_prompt.gbk, gbk("请输入您的尊名"));
+  EXPECT_GBK_EQ(texts::month_prompt.gbk, gbk("请输入您的生日月份"));
+  EXPECT_GBK_EQ(texts::day_prompt.gbk, gbk("请输入您的生日日期"));
 }
 
 TEST(Texts, ClosingTextEndsTheLineThenThanksWithAsciiExclamationMarks) {
-  EXPECT_GBK_EQ(texts::closing_text, "    \r\n      " + gbk("感谢使用本系统") + "!!");
-  EXPECT_EQ(texts::closing_text.size(), 28u);
+  EXPECT_GBK_EQ(texts::closing_text.gbk, "    \r\n      " + gbk("感谢使用本系统") + "!!");
 }
 
 }  // namespace

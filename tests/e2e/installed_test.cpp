@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "consultation/texts.h"
 #include "support/child_process.h"
 #include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/transcript.h"
-#include "usage.h"
+#include "usage_texts.h"
 
 namespace zodiac {
 namespace {
@@ -94,7 +93,7 @@ TEST(Installed, AtAUtf8TerminalTheDialogueShowsInUtf8) {
 TEST(Installed, AtAUtf8TerminalHelpShowsInUtf8) {
   std::vector<std::string> zodiac = command("C.UTF-8");
   zodiac.push_back("--help");
-  EXPECT_EQ(output_of(zodiac, true, ""), utf8(usage::help_text));
+  EXPECT_EQ(output_of(zodiac, true, ""), utf8(usage::help_text.gbk));
 }
 
 TEST(Installed, OutputToAPipeStaysGbk) {

@@ -269,7 +269,8 @@ TEST_P(ZodiacAtAConsole, ShowsTheDialogueAndTakesTheAnswers) {
   const std::string screen = run.screen();
   const std::size_t day_answer = screen.find(std::string(day_prompt) + dialogue.day);
   ASSERT_NE(day_answer, std::string::npos) << screen;
-  EXPECT_NE(screen.find(utf8_from_gbk(sign_message(dialogue.sign)), day_answer), std::string::npos)
+  EXPECT_NE(screen.find(utf8_from_gbk(sign_message(dialogue.sign).gbk), day_answer),
+            std::string::npos)
       << screen;
 }
 
@@ -304,7 +305,7 @@ TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
     EXPECT_EQ(run.exit_code(), 0u);
     EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
     const std::string screen = run.screen();
-    EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus))), std::string::npos) << screen;
+    EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus).gbk)), std::string::npos) << screen;
   }
 }
 

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
-#include "consultation/texts.h"
 #include "support/gbk.h"
 #include "support/interactive_shell.h"
 #include "support/transcript.h"
@@ -55,9 +55,9 @@ Step see(std::string text) { return {Step::Kind::See, std::move(text)}; }
 
 // `zodiac` run at the shell's prompt, each answer typed once its prompt shows.
 std::vector<Step> run_answering(const std::string& month, const std::string& day) {
-  return {command("zodiac\r"),  see(utf8(texts::name_prompt)),
-          answer("李雷\r"),     see(utf8(texts::month_prompt)),
-          answer(month + "\r"), see(utf8(texts::day_prompt)),
+  return {command("zodiac\r"),  see(utf8(texts::name_prompt.gbk)),
+          answer("李雷\r"),     see(utf8(texts::month_prompt.gbk)),
+          answer(month + "\r"), see(utf8(texts::day_prompt.gbk)),
           answer(day + "\r"),   see("!!"),
           answer("\r\r")};
 }
@@ -146,7 +146,7 @@ TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
   shell.type("echo \"status=$?\"\r");
   EXPECT_TRUE(shell.wait_for("status=" + std::to_string(c.status) + "\r\n")) << shell.screen();
   if (c.sign) {
-    EXPECT_NE(shell.screen().find(utf8(sign_message(*c.sign))), std::string::npos)
+    EXPECT_NE(shell.screen().find(utf8(sign_message(*c.sign).gbk)), std::string::npos)
         << shell.screen();
   }
 }
@@ -161,7 +161,7 @@ const TerminalCase terminal_cases[] = {
     {"typed Chinese answers", true, run_answering("十二月", "２５号"), Capricorn, 0},
     {"answers pasted, the sixth line left for the shell",
      true,
-     {command("zodiac; read x; echo \"got:$x\"\r"), see(utf8(texts::name_prompt)),
+     {command("zodiac; read x; echo \"got:$x\"\r"), see(utf8(texts::name_prompt.gbk)),
       answer("李雷\r十二月\r２５号\r\r\rmore\r"), see("got:more")},
      Capricorn,
      0},
@@ -171,17 +171,17 @@ const TerminalCase terminal_cases[] = {
     {"erase", false, run_answering("十三\x7f二月", "二十五号"), Capricorn, 0},
     {"erase with non-blocking input",
      false,
-     {command(non_blocking_zodiac), see(utf8(texts::name_prompt)), answer("李雷\r"),
-      see(utf8(texts::month_prompt)), answer("十三\x7f二月\r"), see(utf8(texts::day_prompt)),
-      answer("25\r"), see("!!"), answer("\r\r")},
+     {command(non_blocking_zodiac), see(utf8(texts::name_prompt.gbk)), answer("李雷\r"),
+      see(utf8(texts::month_prompt.gbk)), answer("十三\x7f二月\r"),
+      see(utf8(texts::day_prompt.gbk)), answer("25\r"), see("!!"), answer("\r\r")},
      Capricorn,
      0},
     {"Ctrl-Z, then fg",
      false,
      // Stopped while it waits for the month, whose erase must still take back 三.
-     {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("李雷\r"),
-      see(utf8(texts::month_prompt)), answer("\x1a"), see("Stopped"), command("fg\r"),
-      answer("十三\x7f二\r"), see(utf8(texts::day_prompt)), answer("25\r"), see("!!"),
+     {command("zodiac\r"), see(utf8(texts::name_prompt.gbk)), answer("李雷\r"),
+      see(utf8(texts::month_prompt.gbk)), answer("\x1a"), see("Stopped"), command("fg\r"),
+      answer("十三\x7f二\r"), see(utf8(texts::day_prompt.gbk)), answer("25\r"), see("!!"),
       answer("\r\r")},
      Capricorn,
      0},
@@ -189,9 +189,9 @@ const TerminalCase terminal_cases[] = {
      false,
      // Stopped at the month, sent on in the background, where its read stops it again,
      // then brought back: it reads in the terminal's own mode, Enter ending a line.
-     {command("set -b\r"), command("zodiac\r"), see(utf8(texts::name_prompt)), answer("李雷\r"),
-      see(utf8(texts::month_prompt)), answer("\x1a"), see("Stopped"), command("bg\r"),
-      see("Stopped"), keys("fg\r"), answer("十三\x7f二\r"), see(utf8(texts::day_prompt)),
+     {command("set -b\r"), command("zodiac\r"), see(utf8(texts::name_prompt.gbk)), answer("李雷\r"),
+      see(utf8(texts::month_prompt.gbk)), answer("\x1a"), see("Stopped"), command("bg\r"),
+      see("Stopped"), keys("fg\r"), answer("十三\x7f二\r"), see(utf8(texts::day_prompt.gbk)),
       answer("25\r"), see("!!"), answer("\r\r")},
      Capricorn,
      0},
@@ -202,13 +202,13 @@ const TerminalCase terminal_cases[] = {
      // the difference: fg before the shell knows would find a job it thinks runs. It
      // shows no new prompt after saying so.
      {command("set -b\r"), command("zodiac &\r"), see("Stopped"), keys("fg\r"), answer("李雷\r"),
-      see(utf8(texts::month_prompt)), answer("12\r"), see(utf8(texts::day_prompt)), answer("25\r"),
-      see("!!"), answer("\r\r")},
+      see(utf8(texts::month_prompt.gbk)), answer("12\r"), see(utf8(texts::day_prompt.gbk)),
+      answer("25\r"), see("!!"), answer("\r\r")},
      Capricorn,
      0},
     {"Ctrl-C",
      true,
-     {command("zodiac\r"), see(utf8(texts::name_prompt)), answer("\x03")},
+     {command("zodiac\r"), see(utf8(texts::name_prompt.gbk)), answer("\x03")},
      std::nullopt,
      130},
 };
@@ -263,7 +263,7 @@ TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
                             .leak_check = false});
     shell.type("sh -c \"trap '' HUP; zodiac; echo status=\\$? > " + std::string(status_file) +
                "\"\r");
-    ASSERT_TRUE(shell.wait_for(utf8(texts::name_prompt))) << shell.screen();
+    ASSERT_TRUE(shell.wait_for(utf8(texts::name_prompt.gbk))) << shell.screen();
     shell.hang_up();
     // Long enough for a loaded machine; a run the hang-up did not end never writes.
     std::string said;
@@ -281,12 +281,12 @@ TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
 TEST(AtAUtf8Terminal, AnswersFromAPipeOrAFileShowInUtf8) {
   InteractiveShell shell({"C.UTF-8", true, program_directory()});
   shell.type("printf '李雷\\n十二月\\n２５号\\n\\n\\nmore\\n' | (zodiac; cat)\r");
-  EXPECT_TRUE(shell.wait_for(utf8(sign_message(Capricorn)))) << shell.screen();
+  EXPECT_TRUE(shell.wait_for(utf8(sign_message(Capricorn).gbk))) << shell.screen();
   EXPECT_TRUE(shell.wait_for("!!more\r\n")) << shell.screen();
   // The GBK answers of a transcript: the same sign as when the output goes to a pipe.
   ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt));
   shell.type("zodiac < " + transcripts + "/leo.in\r");
-  EXPECT_TRUE(shell.wait_for(utf8(sign_message(Leo)))) << shell.screen();
+  EXPECT_TRUE(shell.wait_for(utf8(sign_message(Leo).gbk))) << shell.screen();
 }
 
 // Hexadecimal, as od writes it on one line: the bytes themselves, through the terminal.

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "consultation/texts.h"
+#include "consultation/dialogue_texts.h"
 #include "support/child_process.h"
 #include "support/gbk.h"
 #include "support/posix_fds.h"
 #include "support/transcript.h"
-#include "usage.h"
+#include "usage_texts.h"
 
 namespace zodiac {
 namespace {
@@ -150,11 +150,11 @@ TEST(Zodiac, AtATerminalEachPromptIsShownBeforeItsAnswerIsAwaited) {
   for (const auto& [prompt, typed] :
        {std::pair{texts::name_prompt, "someone\n"}, std::pair{texts::month_prompt, "3\n"},
         std::pair{texts::day_prompt, "25\n"}}) {
-    EXPECT_EQ(read_until(terminal.master.get(), utf8(prompt)), utf8(prompt));
+    EXPECT_EQ(read_until(terminal.master.get(), utf8(prompt.gbk)), utf8(prompt.gbk));
     write_fully(terminal.master.get(), typed);
   }
   const std::string ending =
-      utf8(std::string(sign_message(Aries)) + std::string(texts::closing_text));
+      utf8(std::string(sign_message(Aries).gbk) + std::string(texts::closing_text.gbk));
   EXPECT_EQ(read_until(terminal.master.get(), ending), ending);
   write_fully(terminal.master.get(), "x\ny\nmore\n");
   EXPECT_EQ(zodiac.wait().exit_status, 0);
@@ -257,7 +257,7 @@ TEST(Zodiac, ALineOfDigitsOfAnyLengthIsItsNumber) {
 // They write in the locale's character set wherever the output goes, here a pipe:
 // GBK where the locale names GBK, UTF-8 anywhere else.
 TEST(Zodiac, AnswersHelpAndVersionWithoutReadingAnything) {
-  const std::string help(usage::help_text);
+  const std::string help(usage::help_text.gbk);
   const std::string version = std::string("zodiac ") + ZODIAC_VERSION + "\n" + ZODIAC_COPYRIGHT +
                               "\nLicense: MIT <https://opensource.org/licenses/MIT>.\n"
                               "This is free software: you are free to change and redistribute "

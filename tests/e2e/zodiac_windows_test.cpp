@@ -14,7 +14,7 @@
 
 #include "support/gbk.h"
 #include "support/transcript.h"
-#include "usage.h"
+#include "usage_texts.h"
 
 namespace zodiac {
 namespace {
@@ -347,7 +347,7 @@ TEST(ZodiacExe, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     std::string_view arguments;
     std::string output;
   } cases[] = {
-      {" --help", std::string(usage::help_text)},
+      {" --help", std::string(usage::help_text.gbk)},
       {" --version", std::string("zodiac ") + ZODIAC_VERSION + "\n" + ZODIAC_COPYRIGHT +
                          "\nLicense: MIT <https://opensource.org/licenses/MIT>.\n"
                          "This is free software: you are free to change and redistribute "

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "consultation/dialogue.h"
+#include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
-#include "consultation/texts.h"
 #include "support/scripted_console.h"
 
 namespace {
@@ -19,16 +19,16 @@ void require(bool condition) {
 
 // True when `output` is a whole dialogue's output.
 bool is_dialogue(std::string_view output) {
-  for (const std::string_view prompt :
+  for (const zodiac::Text& prompt :
        {zodiac::texts::name_prompt, zodiac::texts::month_prompt, zodiac::texts::day_prompt}) {
-    if (!output.starts_with(prompt)) return false;
-    output.remove_prefix(prompt.size());
+    if (!output.starts_with(prompt.gbk)) return false;
+    output.remove_prefix(prompt.gbk.size());
   }
-  if (!output.ends_with(zodiac::texts::closing_text)) return false;
-  output.remove_suffix(zodiac::texts::closing_text.size());
+  if (!output.ends_with(zodiac::texts::closing_text.gbk)) return false;
+  output.remove_suffix(zodiac::texts::closing_text.gbk.size());
   if (output.empty()) return true;
   for (std::size_t at = 0; at < zodiac::sign_count; ++at) {
-    if (output == zodiac::sign_message(static_cast<zodiac::ZodiacSign>(at))) return true;
+    if (output == zodiac::sign_message(static_cast<zodiac::ZodiacSign>(at)).gbk) return true;
   }
   return false;
 }

@@ -27,7 +27,7 @@ test_support::ScriptedConsole::ScriptedConsole(std::string_view input, std::size
 
 test_support::ScriptedConsole::~ScriptedConsole() { active = nullptr; }
 
-void console_write(std::string_view text) { active_console().write(text); }
+void console_write(Text text) { active_console().write(text.gbk); }
 
 std::optional<ConsoleLine> console_read_line() { return active_console().lines().read_line(); }
 

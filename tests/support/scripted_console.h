@@ -10,7 +10,8 @@
 namespace zodiac::test_support {
 
 // While one of these lives, console_write and console_read_line (linked in place of
-// the real console) write to its memory and read its input.
+// the real console) write to its memory, the GBK form of each text, and read its
+// input.
 class ScriptedConsole {
  public:
   explicit ScriptedConsole(std::string_view input, std::size_t window = std::string_view::npos);

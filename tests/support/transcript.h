@@ -3,17 +3,19 @@
 #include <optional>
 #include <string>
 
+#include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
-#include "consultation/texts.h"
 
 namespace zodiac::test_support {
 
-// Everything a whole run writes when the date falls in `sign`, or in none.
+// Everything a whole run writes, in GBK, when the date falls in `sign`, or in none.
 inline std::string transcript(std::optional<ZodiacSign> sign) {
   std::string output;
-  output.append(texts::name_prompt).append(texts::month_prompt).append(texts::day_prompt);
-  if (sign) output.append(sign_message(*sign));
-  output.append(texts::closing_text);
+  for (const Text& text : {texts::name_prompt, texts::month_prompt, texts::day_prompt}) {
+    output.append(text.gbk);
+  }
+  if (sign) output.append(sign_message(*sign).gbk);
+  output.append(texts::closing_text.gbk);
   return output;
 }
 

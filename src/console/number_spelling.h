@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace zodiac {
+
+// How one encoding spells the characters that numbers are written with.
+struct NumberCharacters {
+  std::array<std::string_view, 10> fullwidth_digits;
+  std::string_view fullwidth_space;
+  std::array<std::string_view, 10> chinese_digits;
+  std::string_view chinese_zero;
+  std::string_view chinese_ten;
+  std::string_view chinese_twenty;
+  std::string_view chinese_thirty;
+  std::array<std::string_view, 4> date_units;
+};
+
+}  // namespace zodiac
+
+// What the list ZODIAC_NUMBER_CHARACTERS(...) of console/number_characters.inc
+// becomes in the header the build makes of it (cmake/Texts.cmake): the characters
+// in GBK, then in UTF-8.
+#define ZODIAC_NUMBER_CHARACTERS_IN_GBK(...) \
+  inline constexpr NumberCharacters gbk_number_characters{__VA_ARGS__};
+#define ZODIAC_NUMBER_CHARACTERS_IN_UTF8(...) \
+  inline constexpr NumberCharacters utf8_number_characters{__VA_ARGS__};
