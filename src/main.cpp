@@ -20,6 +20,7 @@ int answer(zodiac::Text text) {
 // --help and --version answer as they do for every command-line tool, the first
 // of them that is given; any other argument is ignored, and the dialogue runs.
 int main(int argc, char** argv) {
+  zodiac::console_start();
   for (int at = 1; at < argc; ++at) {
     const std::string_view argument = argv[at];
     if (argument == "--help") return answer(zodiac::usage::help_text);

@@ -7,15 +7,20 @@
 
 namespace zodiac {
 
-// The two console operations. Each has one definition per platform (posix_console.cpp,
+// The console operations. Each has one definition per platform (posix_console.cpp,
 // windows_console.cpp) and a scripted one for tests
 // (tests/support/scripted_console.cpp); which one a program gets is decided by the
 // library it links, not by anything in the code.
 
-// Writes `text` to standard output in one piece before returning: its GBK form to a
-// file, a pipe, a socket or a GBK terminal; its UTF-8 form to any other terminal;
-// to a Windows console, the characters it stands for. A failed write is dropped
-// silently and never stops the program.
+// Sets the process up for the console; main calls it first, before anything is
+// written. A reader of standard output that has gone makes a write fail instead of
+// ending the run, and the form of the texts is decided once for the whole run: GBK
+// to a file, a pipe, a socket or a GBK terminal, UTF-8 to any other terminal, the
+// characters themselves to a Windows console.
+void console_start();
+
+// Writes `text` to standard output in one piece, in the form console_start chose,
+// before returning. A failed write is dropped silently and never stops the program.
 void console_write(Text text);
 
 // Writes `text` to standard output in the locale's character set wherever it goes,

@@ -25,8 +25,8 @@ namespace {
 constinit posix::FdSource standard_input{STDIN_FILENO};
 constinit LineReader<posix::FdSource> standard_input_lines{standard_input};
 
-enum class Output : unsigned char { Undecided, Gbk, Utf8 };
-Output output = Output::Undecided;
+// The form of the texts that standard output gets (console_start).
+constinit const std::string_view Text::*written_form = &Text::gbk;
 enum class Input : unsigned char { Undecided, Utf8Terminal, Other };
 Input input = Input::Undecided;
 
@@ -42,18 +42,17 @@ bool locale_speaks_utf8() {
   return true;
 }
 
-Output choose_output() {
-  // A reader that has gone must not end the run: the write fails with EPIPE instead.
-  ::signal(SIGPIPE, SIG_IGN);
-  return ::isatty(STDOUT_FILENO) != 0 && locale_speaks_utf8() ? Output::Utf8 : Output::Gbk;
-}
-
 }  // namespace
 
+void console_start() {
+  // A reader that has gone must not end the run: the write fails with EPIPE instead.
+  ::signal(SIGPIPE, SIG_IGN);
+  if (::isatty(STDOUT_FILENO) != 0 && locale_speaks_utf8()) written_form = &Text::utf8;
+}
+
 void console_write(Text text) {
-  if (output == Output::Undecided) output = choose_output();
   // The dialogue goes on whether or not its output can be written.
-  posix::write_all(STDOUT_FILENO, output == Output::Utf8 ? text.utf8 : text.gbk);
+  posix::write_all(STDOUT_FILENO, text.*written_form);
 }
 
 bool console_write_in_locale(Text text) {

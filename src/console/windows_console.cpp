@@ -252,11 +252,15 @@ bool write_console(HANDLE console, std::string_view text) {
   return true;
 }
 
+// Standard output, and whether it is a console (console_start).
+HANDLE output = nullptr;
+bool output_is_console = false;
+
 // Writes all of `bytes` to a file or a pipe; true when every byte was written.
-bool write_file(HANDLE output, std::string_view bytes) {
+bool write_file(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD put = 0;
-    if (!::WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
+    if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) ||
         put == 0) {
       return false;
     }
@@ -267,11 +271,15 @@ bool write_file(HANDLE output, std::string_view bytes) {
 
 // The GBK `text` on standard output: as characters at a console, as bytes elsewhere.
 bool write_output(std::string_view text) {
-  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  return is_console(output) ? write_console(output, text) : write_file(output, text);
+  return output_is_console ? write_console(output, text) : write_file(output, text);
 }
 
 }  // namespace
+
+void console_start() {
+  output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  output_is_console = is_console(output);
+}
 
 // The dialogue goes on whether or not its output can be written.
 void console_write(Text text) { write_output(text.gbk); }

@@ -27,6 +27,9 @@ test_support::ScriptedConsole::ScriptedConsole(std::string_view input, std::size
 
 test_support::ScriptedConsole::~ScriptedConsole() { active = nullptr; }
 
+// The scripted console writes every text in GBK, as to a file: nothing to set up.
+void console_start() {}
+
 void console_write(Text text) { active_console().write(text.gbk); }
 
 std::optional<ConsoleLine> console_read_line() { return active_console().lines().read_line(); }
