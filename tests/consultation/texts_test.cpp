@@ -11,6 +11,7 @@
 #include "consultation/sign_messages.h"
 #include "support/gbk.h"
 #include "usage_texts.h"
+#include "zodiac_version.h"
 
 namespace zodiac {
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "zodiac_version.h"
+
 namespace zodiac {
 namespace {
 

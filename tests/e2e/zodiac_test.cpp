@@ -18,6 +18,7 @@
 #include "support/posix_fds.h"
 #include "support/transcript.h"
 #include "usage_texts.h"
+#include "zodiac_version.h"
 
 namespace zodiac {
 namespace {

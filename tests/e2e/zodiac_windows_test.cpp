@@ -15,6 +15,7 @@
 #include "support/gbk.h"
 #include "support/transcript.h"
 #include "usage_texts.h"
+#include "zodiac_version.h"
 
 namespace zodiac {
 namespace {
