@@ -83,8 +83,12 @@ class ConsoleRun {
  public:
   explicit ConsoleRun(std::string_view code_page, bool line_input = true,
                       bool interruptible = false) {
-    const std::string interrupt_name =
-        "zodiac_test_interrupt_" + std::to_string(::GetCurrentProcessId());
+    // A name of its own for each run: a launcher that a failed run left ending may
+    // still hold its event, set.
+    static int runs = 0;
+    const std::string interrupt_name = "zodiac_test_interrupt_" +
+                                       std::to_string(::GetCurrentProcessId()) + "_" +
+                                       std::to_string(++runs);
     if (interruptible) {
       interrupt_ = ::CreateEventA(nullptr, TRUE, FALSE, interrupt_name.c_str());
       if (interrupt_ == nullptr) {
