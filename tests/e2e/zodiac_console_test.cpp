@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
+#include "support/gbk.h"
 
 namespace zodiac {
 namespace {
@@ -23,28 +25,15 @@ using enum ZodiacSign;
 
 constexpr auto patience = std::chrono::seconds(60);
 
-// What the dialogue shows, in UTF-8 as a screen shows it.
-constexpr std::string_view name_prompt = "请输入您的尊名";
-constexpr std::string_view month_prompt = "请输入您的生日月份";
-constexpr std::string_view day_prompt = "请输入您的生日日期";
-constexpr std::string_view thanks = "感谢使用本系统!!";
-
-std::wstring wide_from(UINT code_page, std::string_view text) {
-  std::wstring wide(text.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-  return wide;
-}
-
-std::string utf8_from_gbk(std::string_view gbk) {
-  const std::wstring wide = wide_from(936, gbk);
-  std::string utf8(wide.size() * 3, '\0');
-  utf8.resize(static_cast<std::size_t>(
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                            static_cast<int>(utf8.size()), nullptr, nullptr)));
-  return utf8;
-}
+// What the dialogue shows, in UTF-8 as a screen shows it, by the platform's codec.
+const std::string name_prompt = test_support::utf8(texts::name_prompt.gbk);
+const std::string month_prompt = test_support::utf8(texts::month_prompt.gbk);
+const std::string day_prompt = test_support::utf8(texts::day_prompt.gbk);
+// The closing text after the line end and the spaces that lead it.
+const std::string thanks = [] {
+  const std::string closing = test_support::utf8(texts::closing_text.gbk);
+  return closing.substr(closing.find_first_not_of(" \r\n"));
+}();
 
 // `directory_of_this_test\name`, or `name` one level above it.
 std::string beside_this_test(std::string_view name, bool one_level_up = false) {
@@ -273,7 +262,7 @@ TEST_P(ZodiacAtAConsole, ShowsTheDialogueAndTakesTheAnswers) {
   const std::string screen = run.screen();
   const std::size_t day_answer = screen.find(std::string(day_prompt) + dialogue.day);
   ASSERT_NE(day_answer, std::string::npos) << screen;
-  EXPECT_NE(screen.find(utf8_from_gbk(sign_message(dialogue.sign).gbk), day_answer),
+  EXPECT_NE(screen.find(test_support::utf8(sign_message(dialogue.sign).gbk), day_answer),
             std::string::npos)
       << screen;
 }
@@ -309,7 +298,8 @@ TEST(ZodiacAtAConsole, WithoutLineInputEnterEndsALine) {
     EXPECT_EQ(run.exit_code(), 0u);
     EXPECT_TRUE(run.wait_for("next line: more")) << run.screen();
     const std::string screen = run.screen();
-    EXPECT_NE(screen.find(utf8_from_gbk(sign_message(Taurus).gbk)), std::string::npos) << screen;
+    EXPECT_NE(screen.find(test_support::utf8(sign_message(Taurus).gbk)), std::string::npos)
+        << screen;
   }
 }
 
