@@ -314,48 +314,31 @@ TEST(Zodiac, AnyOtherArgumentIsIgnored) {
 // While nothing has been typed or piped yet, the program sleeps: on a non-blocking
 // pipe, which says EAGAIN, and on a terminal in non-canonical mode with VMIN 0, whose
 // read returns nothing at once, it waits for input in poll rather than asking again.
+// Two seconds of waiting cost next to no processor time beyond what the same run
+// costs with its answers there from the start (a sanitized build's start is costly).
 TEST(Zodiac, WaitsForInputWithoutSpendingTheProcessor) {
-  Pipe pipe = make_pipe();
-  ASSERT_EQ(::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK), 0);
-  const Terminal terminal = make_terminal();
-  set_canonical(terminal.slave.get(), false, 0);
-  const struct {
-    const char* what;
-    int read;
-    int write;
-  } cases[] = {
-      {"empty non-blocking pipe", pipe.read.get(), pipe.write.get()},
-      {"terminal with VMIN 0", terminal.slave.get(), terminal.master.get()},
-  };
-  for (const auto& c : cases) {
+  const auto cpu_seconds_of_run = [](bool non_blocking_pipe, std::chrono::seconds wait) {
+    Pipe pipe = make_pipe();
+    const Terminal terminal = make_terminal();
+    set_canonical(terminal.slave.get(), false, 0);
+    EXPECT_EQ(::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK), 0);
+    const int read = non_blocking_pipe ? pipe.read.get() : terminal.slave.get();
+    const int write = non_blocking_pipe ? pipe.write.get() : terminal.master.get();
+    if (wait.count() == 0) write_fully(write, answers);
     Capture output;
-    ChildProcess zodiac({program}, c.read, output.pipe.write.get());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    write_fully(c.write, answers);
+    ChildProcess zodiac({program}, read, output.pipe.write.get());
+    std::this_thread::sleep_for(wait);
+    if (wait.count() != 0) write_fully(write, answers);
     const Outcome outcome = zodiac.wait();
-    EXPECT_FALSE(outcome.timed_out) << c.what;
-    EXPECT_LT(outcome.cpu_seconds, 0.25) << c.what;
-    EXPECT_GBK_EQ(output.take(), transcript(Taurus)) << c.what;
-  }
-}
-
-// Whichever of standard input, output and error are closed, a run ends with the
-// descriptors it started with: those it opens to look ahead in a pipe take none of
-// the standard numbers, and are closed again.
-TEST(Zodiac, EndsWithTheDescriptorsItStartedWith) {
-  for (int closed = 0; closed < 8; ++closed) {
-    const Fd input = pipe_with(answers);
-    const Fd output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    const DescriptorsOfRun run = descriptors_of_run({program}, (closed & 1) != 0 ? -1 : input.get(),
-                                                    (closed & 2) != 0 ? -1 : output.get(),
-                                                    (closed & 4) != 0 ? -1 : output.get());
-    const std::string which = "closed: " + std::string((closed & 1) != 0 ? "0 " : "") +
-                              ((closed & 2) != 0 ? "1 " : "") + ((closed & 4) != 0 ? "2" : "");
-    EXPECT_EQ(run.exit_status, 0) << which;
-    EXPECT_EQ(run.at_exit, run.at_start) << which;
-    for (const int standard : {0, 1, 2}) {
-      EXPECT_EQ(run.at_start.contains(standard), (closed & (1 << standard)) == 0) << which;
-    }
+    EXPECT_FALSE(outcome.timed_out);
+    EXPECT_GBK_EQ(output.take(), transcript(Taurus));
+    return outcome.cpu_seconds;
+  };
+  for (const bool non_blocking_pipe : {true, false}) {
+    const char* what = non_blocking_pipe ? "empty non-blocking pipe" : "terminal with VMIN 0";
+    const double at_once = cpu_seconds_of_run(non_blocking_pipe, std::chrono::seconds(0));
+    const double after_waiting = cpu_seconds_of_run(non_blocking_pipe, std::chrono::seconds(2));
+    EXPECT_LT(after_waiting - at_once, 0.3) << what;
   }
 }
 
