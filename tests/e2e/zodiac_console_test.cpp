@@ -17,6 +17,7 @@
 #include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
 #include "support/gbk.h"
+#include "support/windows_handles.h"
 
 namespace zodiac {
 namespace {
@@ -34,15 +35,6 @@ const std::string thanks = [] {
   const std::string closing = test_support::utf8(texts::closing_text.gbk);
   return closing.substr(closing.find_first_not_of(" \r\n"));
 }();
-
-// `directory_of_this_test\name`, or `name` one level above it.
-std::string beside_this_test(std::string_view name, bool one_level_up = false) {
-  char path[MAX_PATH];
-  std::string directory(path, ::GetModuleFileNameA(nullptr, path, MAX_PATH));
-  directory.resize(directory.find_last_of("\\/"));
-  if (one_level_up) directory.resize(directory.find_last_of("\\/"));
-  return directory + "\\" + std::string(name);
-}
 
 // The printable text of what a pseudo-console writes: its escape sequences dropped.
 std::string without_escapes(std::string_view screen) {
@@ -118,9 +110,9 @@ class ConsoleRun {
     STARTUPINFOEXA startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = list;
-    const std::string launcher = beside_this_test("console_launcher.exe");
+    const std::string launcher = test_support::beside_this_test("console_launcher.exe");
     std::string command_line = "\"" + launcher + "\" " + std::string(code_page) + " \"" +
-                               beside_this_test("zodiac.exe", true) + "\"" +
+                               test_support::beside_this_test("zodiac.exe", true) + "\"" +
                                (line_input ? "" : " raw") +
                                (interruptible ? " interrupt " + interrupt_name : "");
     PROCESS_INFORMATION process{};

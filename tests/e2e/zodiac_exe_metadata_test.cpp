@@ -7,20 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "support/windows_handles.h"
 #include "zodiac_version.h"
 
 namespace zodiac {
 namespace {
 
-// zodiac.exe, at the top of the build tree, one level above this test.
-std::wstring program_path() {
-  wchar_t path[MAX_PATH];
-  std::wstring directory(path, ::GetModuleFileNameW(nullptr, path, MAX_PATH));
-  directory.resize(directory.find_last_of(L"\\/"));
-  return directory.substr(0, directory.find_last_of(L"\\/")) + L"\\zodiac.exe";
-}
-
 std::wstring widened(const std::string& text) { return {text.begin(), text.end()}; }
+
+// zodiac.exe, at the top of the build tree; its path is ASCII, as the build tree's.
+std::wstring program_path() { return widened(test_support::beside_this_test("zodiac.exe", true)); }
 
 // "1.0" as Windows keeps a version, "1.0.0.0".
 std::string in_four_parts(std::string version) {

@@ -14,6 +14,7 @@
 
 #include "support/gbk.h"
 #include "support/transcript.h"
+#include "support/windows_handles.h"
 #include "usage_texts.h"
 #include "zodiac_version.h"
 
@@ -21,140 +22,13 @@ namespace zodiac {
 namespace {
 
 using enum ZodiacSign;
-using test_support::transcript;
+using namespace zodiac::test_support;
 
 constexpr std::string_view answers = "someone\r\n4\r\n25\r\nx\r\ny\r\nmore\r\n";
 constexpr std::string_view after_five_lines = "more\r\n";
 
-// Owns a handle and closes it on destruction.
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~Handle() { reset(); }
-  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-  Handle& operator=(Handle&&) = delete;
-  HANDLE get() const { return handle_; }
-  void reset() {
-    if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) ::CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE handle_;
-};
-
-SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-
-// An anonymous pipe, both ends inheritable; both invalid, with a failure, if none.
-struct Pipe {
-  Handle read_end;
-  Handle write_end;
-};
-Pipe make_pipe() {
-  HANDLE read_end = INVALID_HANDLE_VALUE;
-  HANDLE write_end = INVALID_HANDLE_VALUE;
-  if (!::CreatePipe(&read_end, &write_end, &inheritable, 0)) {
-    ADD_FAILURE() << "cannot create a pipe: error " << ::GetLastError();
-    return {Handle(), Handle()};
-  }
-  return {Handle(read_end), Handle(write_end)};
-}
-
-// zodiac.exe, at the top of the build tree, one level above this test.
-std::string program_path() {
-  char path[MAX_PATH];
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string directory(path, length);
-  directory.resize(directory.find_last_of("\\/"));
-  return directory.substr(0, directory.find_last_of("\\/")) + "\\zodiac.exe";
-}
-
-// A new temporary file's name.
-std::string temporary_file_name() {
-  char directory[MAX_PATH];
-  char name[MAX_PATH];
-  ::GetTempPathA(MAX_PATH, directory);
-  ::GetTempFileNameA(directory, "zod", 0, name);
-  return name;
-}
-
-// An inheritable temporary file holding `content`, positioned at its start.
-Handle file_with(std::string_view content) {
-  Handle file(::CreateFileA(temporary_file_name().c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  DWORD written = 0;
-  ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  ::SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
-  return file;
-}
-
-// A temporary file holding `content` that another program may open by its name,
-// deleted with this.
-class NamedFile {
- public:
-  explicit NamedFile(std::string_view content) : path_(temporary_file_name()) {
-    const Handle file(::CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_TEMPORARY, nullptr));
-    DWORD written = 0;
-    if (!::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                     nullptr) ||
-        written != content.size()) {
-      ADD_FAILURE() << "cannot write " << path_ << ": error " << ::GetLastError();
-    }
-  }
-  ~NamedFile() { ::DeleteFileA(path_.c_str()); }
-  NamedFile(const NamedFile&) = delete;
-  NamedFile& operator=(const NamedFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string read_all(HANDLE from) {
-  std::string bytes;
-  char chunk[4096];
-  DWORD got = 0;
-  while (::ReadFile(from, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  return bytes;
-}
-
-long long position_of(HANDLE file) {
-  LARGE_INTEGER position{};
-  ::SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT);
-  return position.QuadPart;
-}
-
-// Runs `application` with `command_line` and the given standard handles; its exit
-// code, or nullopt, with a failure that says why, if it could not be started or did
-// not end within half a minute.
-std::optional<DWORD> run_program(const std::string& application, std::string command_line,
-                                 HANDLE input, HANDLE output) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                        nullptr, nullptr, &startup, &process)) {
-    const DWORD error = ::GetLastError();
-    ADD_FAILURE() << "cannot start " << application << ": error " << error;
-    return std::nullopt;
-  }
-  const Handle thread(process.hThread);
-  const Handle child(process.hProcess);
-  if (::WaitForSingleObject(child.get(), 30'000) != WAIT_OBJECT_0) {
-    ::TerminateProcess(child.get(), 1);
-    ADD_FAILURE() << command_line << " did not end within half a minute";
-    return std::nullopt;
-  }
-  DWORD exit_code = 1;
-  ::GetExitCodeProcess(child.get(), &exit_code);
-  return exit_code;
-}
+// zodiac.exe, at the top of the build tree.
+std::string program_path() { return beside_this_test("zodiac.exe", true); }
 
 // Runs zodiac.exe with the given standard handles, as run_program does.
 std::optional<DWORD> run_zodiac(HANDLE input, HANDLE output, std::string_view arguments = {}) {
