@@ -27,8 +27,9 @@ constinit LineReader<posix::FdSource> standard_input_lines{standard_input};
 
 // The form of the texts that standard output gets (console_start).
 constinit const std::string_view Text::*written_form = &Text::gbk;
-enum class Input : unsigned char { Undecided, Utf8Terminal, Other };
-Input input = Input::Undecided;
+// Whether standard input is a terminal that shows UTF-8 (console_start).
+enum class Input : unsigned char { Utf8Terminal, Other };
+Input input = Input::Other;
 
 // Whether the locale's character set is UTF-8, and so the terminal's, as far as the
 // locale tells: the first of LC_ALL, LC_CTYPE and LANG that is set names it, as the
@@ -47,7 +48,9 @@ bool locale_speaks_utf8() {
 void console_start() {
   // A reader that has gone must not end the run: the write fails with EPIPE instead.
   ::signal(SIGPIPE, SIG_IGN);
-  if (::isatty(STDOUT_FILENO) != 0 && locale_speaks_utf8()) written_form = &Text::utf8;
+  const bool utf8_locale = locale_speaks_utf8();
+  if (::isatty(STDOUT_FILENO) != 0 && utf8_locale) written_form = &Text::utf8;
+  input = ::isatty(STDIN_FILENO) != 0 && utf8_locale ? Input::Utf8Terminal : Input::Other;
 }
 
 void console_write(Text text) {
@@ -74,10 +77,6 @@ void console_report_write_error() {
 }
 
 std::optional<ConsoleLine> console_read_line() {
-  if (input == Input::Undecided) {
-    input =
-        ::isatty(STDIN_FILENO) != 0 && locale_speaks_utf8() ? Input::Utf8Terminal : Input::Other;
-  }
   std::optional<ConsoleLine> line = standard_input_lines.read_line();
   // A terminal whose driver lacks IUTF8 takes back a byte per erase: the line then
   // holds what is left of a character that the person saw erased.
