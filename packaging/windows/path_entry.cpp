@@ -14,6 +14,8 @@ struct Span {
 };
 
 std::wstring_view without_quotes_and_trailing_backslashes(std::wstring_view name) {
+  while (!name.empty() && (name.front() == L' ' || name.front() == L'\t')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == L' ' || name.back() == L'\t')) name.remove_suffix(1);
   if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"') {
     name = name.substr(1, name.size() - 2);
   }
@@ -32,6 +34,19 @@ std::optional<Span> last_entry_naming(std::wstring_view path, std::wstring_view 
   }
 }
 
+// `text` with its %references% expanded as Windows expands PATH for a new process;
+// as it is if it has none, or if they expand to more than a PATH may hold.
+std::wstring expanded(std::wstring_view text) {
+  std::wstring source(text);
+  if (source.find(L'%') == std::wstring::npos) return source;
+  std::wstring result(longest_path + 1, L'\0');
+  const DWORD length =
+      ::ExpandEnvironmentStringsW(source.c_str(), result.data(), static_cast<DWORD>(result.size()));
+  if (length == 0 || length > result.size()) return source;
+  result.resize(length - 1);
+  return result;
+}
+
 }  // namespace
 
 bool is_plain_folder(std::wstring_view folder) {
@@ -39,7 +54,8 @@ bool is_plain_folder(std::wstring_view folder) {
 }
 
 bool names_folder(std::wstring_view entry, std::wstring_view folder) {
-  entry = without_quotes_and_trailing_backslashes(entry);
+  const std::wstring expanded_entry = expanded(entry);
+  entry = without_quotes_and_trailing_backslashes(expanded_entry);
   folder = without_quotes_and_trailing_backslashes(folder);
   // File names are told apart as NTFS does: by each character's upper case, in no
   // locale's order. A PATH value is far shorter than INT_MAX characters.

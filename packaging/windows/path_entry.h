@@ -16,7 +16,8 @@ inline constexpr std::size_t longest_path = 32'766;
 bool is_plain_folder(std::wstring_view folder);
 
 // Whether a PATH entry names `folder`: compared as Windows compares file names,
-// regardless of case, of trailing backslashes and of quotes around the entry.
+// regardless of case, of spaces, quotes and trailing backslashes around the
+// entry, and of the %references% in it, expanded from this process's environment.
 bool names_folder(std::wstring_view entry, std::wstring_view folder);
 
 // `path` with `folder` appended as its last entry, in the way the value already

@@ -1,6 +1,7 @@
 #include "path_entry.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -35,7 +36,9 @@ struct NamesCase {
   bool names;
 };
 
-TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseTrailingBackslashesOrQuotes) {
+TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseSpacesQuotesOrReferences) {
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZODIAC_TEST_DRIVE", L"C:"));
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZODIAC_TEST_APPS", L"c:\\APPS\\"));
   const std::vector<NamesCase> cases = {
       {folder, true},
       {L"c:\\apps\\ZODIAC\\Bin", true},
@@ -43,6 +46,12 @@ TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseTrailingBackslashesOrQuotes)
       {folder + L"\\\\", true},
       {L"\"" + folder + L"\"", true},
       {L"\"" + folder + L"\\\"", true},
+      {L"  " + folder + L" ", true},
+      {L" \"" + folder + L"\"\t", true},
+      {L"%ZODIAC_TEST_DRIVE%\\apps\\zodiac\\BIN\\", true},
+      {L"%zodiac_test_apps%zodiac\\bin", true},
+      {L"%ZODIAC_TEST_UNSET%\\Apps\\zodiac\\bin", false},
+      {L"%ZODIAC_TEST_DRIVE%\\Apps\\zodiac", false},
       {L"C:\\Apps\\zodiac\\bin2", false},
       {L"C:\\Apps\\zodiac", false},
       {L"C:\\Apps\\zodiac\\bin\\x", false},
@@ -52,6 +61,13 @@ TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseTrailingBackslashesOrQuotes)
   for (const NamesCase& c : cases) {
     EXPECT_EQ(names_folder(c.entry, folder), c.names) << testing::PrintToString(c.entry);
   }
+}
+
+TEST(PathEntry, AnEntryNamedByReferencesCountsWhenAddingAndRemoving) {
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZODIAC_TEST_DRIVE", L"C:"));
+  const std::wstring path = L"C:\\a; %ZODIAC_TEST_DRIVE%\\Apps\\zodiac\\bin\\ ;C:\\b";
+  EXPECT_EQ(with_entry(path, folder), std::nullopt);
+  EXPECT_EQ(without_entry(path, folder), L"C:\\a;C:\\b");
 }
 
 TEST(PathEntry, CaseIsIgnoredBeyondAscii) {
