@@ -173,5 +173,26 @@ TEST(PathEntry, ValuesOfAnyLengthKeepEveryEntry) {
   }
 }
 
+// path_entry.exe runs as whoever runs the installer, under a manifest: without
+// one, Windows may take a program the installer starts for a setup program.
+TEST(PathEntryExe, RunsAsInvokerUnderAManifest) {
+  wchar_t own[MAX_PATH];
+  std::wstring path(own, ::GetModuleFileNameW(nullptr, own, MAX_PATH));
+  path.resize(path.find_last_of(L"\\/"));  // the build tree's tests\ folder
+  path.resize(path.find_last_of(L"\\/"));
+  path += L"\\packaging\\windows\\path_entry.exe";
+  const HMODULE image = ::LoadLibraryExW(path.c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr) << testing::PrintToString(path);
+  const HRSRC resource = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(resource, nullptr) << "path_entry.exe has no manifest for CreateProcess";
+  const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(image, resource)));
+  const std::string manifest(bytes, ::SizeofResource(image, resource));
+  ::FreeLibrary(image);
+  EXPECT_NE(manifest.find("name=\"zodiac.path_entry\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos)
+      << manifest;
+}
+
 }  // namespace
 }  // namespace zodiac::installer
