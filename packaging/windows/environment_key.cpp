@@ -58,6 +58,7 @@ LSTATUS read_path(Scope scope, PathValue& value) {
       // RegGetValueW ends the text with a null, which `bytes` counts.
       value.text.assign(buffer.data(), bytes / sizeof(wchar_t));
       while (!value.text.empty() && value.text.back() == L'\0') value.text.pop_back();
+      value.present = true;
       return ERROR_SUCCESS;
     }
   }
@@ -69,7 +70,7 @@ LSTATUS write_path(Scope scope, const PathValue& value) {
   if (const LSTATUS status = open(scope, KEY_SET_VALUE, key); status != ERROR_SUCCESS) {
     return status;
   }
-  if (value.text.empty()) {
+  if (!value.present) {
     const LSTATUS status = ::RegDeleteValueW(key.get(), value_name);
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
   }
