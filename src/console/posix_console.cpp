@@ -48,9 +48,14 @@ bool locale_speaks_utf8() {
 void console_start() {
   // A reader that has gone must not end the run: the write fails with EPIPE instead.
   ::signal(SIGPIPE, SIG_IGN);
+  const bool output_at_terminal = ::isatty(STDOUT_FILENO) != 0;
+  const bool input_at_terminal = ::isatty(STDIN_FILENO) != 0;
+  // The locale matters only at a terminal; reading it costs a run more than the rest
+  // of its start.
+  if (!output_at_terminal && !input_at_terminal) return;
   const bool utf8_locale = locale_speaks_utf8();
-  if (::isatty(STDOUT_FILENO) != 0 && utf8_locale) written_form = &Text::utf8;
-  input = ::isatty(STDIN_FILENO) != 0 && utf8_locale ? Input::Utf8Terminal : Input::Other;
+  if (output_at_terminal && utf8_locale) written_form = &Text::utf8;
+  if (input_at_terminal && utf8_locale) input = Input::Utf8Terminal;
 }
 
 void console_write(Text text) {
