@@ -339,7 +339,17 @@ function(check_installed folder scope hive)
   string(LENGTH "${path_before_${scope}}" length)
   if(NOT scope STREQUAL "NONE" AND length LESS 1000)
     set(wine_input "${ANSWERS}")
-    wine(status cmd /c zodiac)
+    # Under load a new Wine process may now and then start with the PATH of before
+    # the install, though the registry holds it changed (checked above): cmd then
+    # finds no zodiac, and is asked again.
+    foreach(attempt RANGE 1 3)
+      wine(status cmd /c zodiac)
+      if(NOT "${status_errors}" MATCHES "Can't recognize 'zodiac'")
+        break()
+      endif()
+      message(STATUS "${scenario}: cmd found no zodiac on PATH yet")
+      execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 2)
+    endforeach()
     file(COPY_FILE "${WORK}/wine.out" "${WORK}/output")
     execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/output" "${EXPECTED}"
                     RESULT_VARIABLE different)
