@@ -11,13 +11,17 @@ namespace zodiac::installer {
 // variable in at most 32,767 characters, its terminating null among them.
 inline constexpr std::size_t longest_path = 32'766;
 
+// Whether `path` fits in a PATH value as Windows keeps one, whole.
+constexpr bool fits_in_path(std::wstring_view path) { return path.size() <= longest_path; }
+
 // Whether `folder` can stand as one PATH entry as it is: not empty, and no ';'
 // or '"' in it, which would split it or quote what follows.
 bool is_plain_folder(std::wstring_view folder);
 
 // Whether a PATH entry names `folder`: compared as Windows compares file names,
 // regardless of case, of spaces, quotes and trailing backslashes around the
-// entry, and of the %references% in it, expanded from this process's environment.
+// entry, and of the %references% in it, expanded from this process's environment
+// (as written where they expand to more than a PATH may hold).
 bool names_folder(std::wstring_view entry, std::wstring_view folder);
 
 // `path` with `folder` appended as its last entry, in the way the value already

@@ -65,7 +65,7 @@ int refuse_null(Scope scope) {
 }
 
 int write(Scope scope, const PathValue& value) {
-  if (value.text.size() > longest_path) {
+  if (!fits_in_path(value.text)) {
     std::fprintf(stderr, "path_entry: the PATH of %s would be longer than Windows allows\n",
                  whose(scope));
     return failed;

@@ -47,6 +47,7 @@ TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseSpacesQuotesOrReferences) {
       {L"\"" + folder + L"\"", true},
       {L"\"" + folder + L"\\\"", true},
       {L"  " + folder + L" ", true},
+      {L"\t" + folder, true},
       {L" \"" + folder + L"\"\t", true},
       {L"%ZODIAC_TEST_DRIVE%\\apps\\zodiac\\BIN\\", true},
       {L"%zodiac_test_apps%zodiac\\bin", true},
@@ -61,6 +62,20 @@ TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseSpacesQuotesOrReferences) {
   for (const NamesCase& c : cases) {
     EXPECT_EQ(names_folder(c.entry, folder), c.names) << testing::PrintToString(c.entry);
   }
+}
+
+// References that expand to more than a PATH may hold leave the entry as written,
+// never cut: here the cut expansion would be the folder and backslashes.
+TEST(PathEntry, AnEntryWhoseReferencesExpandTooFarIsComparedAsWritten) {
+  const std::size_t first = 16'000;
+  const std::size_t second = longest_path - folder.size() - first;
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"ZODIAC_TEST_FIRST", std::wstring(first, L'\\').c_str()));
+  ASSERT_TRUE(
+      ::SetEnvironmentVariableW(L"ZODIAC_TEST_SECOND", std::wstring(second, L'\\').c_str()));
+  const std::wstring longest = folder + L"%ZODIAC_TEST_FIRST%%ZODIAC_TEST_SECOND%";
+  EXPECT_TRUE(names_folder(longest, folder));
+  EXPECT_FALSE(names_folder(longest + L"\\", folder));
+  EXPECT_FALSE(names_folder(longest + L"%ZODIAC_TEST_FIRST%", folder));
 }
 
 TEST(PathEntry, AnEntryNamedByReferencesCountsWhenAddingAndRemoving) {
@@ -152,7 +167,8 @@ TEST(PathEntry, RemovingUndoesAddingAndAddingTwiceAddsOnce) {
 }
 
 // Far past the 1,024 characters that an installer's string holds, up to what
-// Windows allows, every entry is kept.
+// Windows allows, every entry is kept; a value that reaches that length fits, one
+// that passes it does not.
 TEST(PathEntry, ValuesOfAnyLengthKeepEveryEntry) {
   for (const std::size_t length : {std::size_t{1'600}, longest_path - folder.size() - 1}) {
     const std::wstring path = path_of_length(length);
@@ -161,7 +177,8 @@ TEST(PathEntry, ValuesOfAnyLengthKeepEveryEntry) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->substr(0, length), path);
     EXPECT_EQ(added->substr(length), L";" + folder);
-    EXPECT_LE(added->size(), longest_path);
+    EXPECT_TRUE(fits_in_path(*added));
+    EXPECT_EQ(fits_in_path(*added + L"\\"), added->size() < longest_path);
     EXPECT_EQ(without_entry(*added, folder), path);
 
     // The entry amid the others, with a trailing backslash.
