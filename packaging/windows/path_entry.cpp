@@ -13,14 +13,19 @@ struct Span {
   std::size_t end;
 };
 
+// `name` without the spaces and tabs around it, the quotes around what is left, and
+// its trailing backslashes but a root's (the one of \ or C:\ stays: C: alone names
+// drive C's current folder).
 std::wstring_view without_quotes_and_trailing_backslashes(std::wstring_view name) {
   while (!name.empty() && (name.front() == L' ' || name.front() == L'\t')) name.remove_prefix(1);
   while (!name.empty() && (name.back() == L' ' || name.back() == L'\t')) name.remove_suffix(1);
   if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"') {
     name = name.substr(1, name.size() - 2);
   }
-  while (!name.empty() && name.back() == L'\\') name.remove_suffix(1);
-  return name;
+  std::size_t end = name.size();
+  while (end > 0 && name[end - 1] == L'\\') --end;
+  if (end < name.size() && (end == 0 || name[end - 1] == L':')) ++end;
+  return name.substr(0, end);
 }
 
 std::optional<Span> last_entry_naming(std::wstring_view path, std::wstring_view folder) {
@@ -57,6 +62,8 @@ bool names_folder(std::wstring_view entry, std::wstring_view folder) {
   const std::wstring expanded_entry = expanded(entry);
   entry = without_quotes_and_trailing_backslashes(expanded_entry);
   folder = without_quotes_and_trailing_backslashes(folder);
+  // An empty entry is skipped by Windows, and names no folder.
+  if (entry.empty() || folder.empty()) return false;
   // File names are told apart as NTFS does: by each character's upper case, in no
   // locale's order. A PATH value is far shorter than INT_MAX characters.
   return ::CompareStringOrdinal(entry.data(), static_cast<int>(entry.size()), folder.data(),

@@ -21,7 +21,8 @@ bool is_plain_folder(std::wstring_view folder);
 // Whether a PATH entry names `folder`: compared as Windows compares file names,
 // regardless of case, of spaces, quotes and trailing backslashes around the
 // entry, and of the %references% in it, expanded from this process's environment
-// (as written where they expand to more than a PATH may hold).
+// (as written where they expand to more than a PATH may hold). An entry that is
+// nothing once those are dropped names no folder.
 bool names_folder(std::wstring_view entry, std::wstring_view folder);
 
 // `path` with `folder` appended as its last entry, in the way the value already

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zodiac::installer {
@@ -58,6 +59,8 @@ TEST(PathEntry, AnEntryNamesTheFolderWhateverItsCaseSpacesQuotesOrReferences) {
       {L"C:\\Apps\\zodiac\\bin\\x", false},
       {L"\"" + folder, false},
       {L"", false},
+      {L"\"", false},
+      {L" \"\" ", false},
   };
   for (const NamesCase& c : cases) {
     EXPECT_EQ(names_folder(c.entry, folder), c.names) << testing::PrintToString(c.entry);
@@ -76,6 +79,20 @@ TEST(PathEntry, AnEntryWhoseReferencesExpandTooFarIsComparedAsWritten) {
   EXPECT_TRUE(names_folder(longest, folder));
   EXPECT_FALSE(names_folder(longest + L"\\", folder));
   EXPECT_FALSE(names_folder(longest + L"%ZODIAC_TEST_FIRST%", folder));
+}
+
+// The backslash of a root is part of its name: C: is drive C's current folder.
+TEST(PathEntry, ARootKeepsItsBackslash) {
+  const std::vector<std::pair<std::wstring, std::wstring>> naming = {
+      {L"C:\\", L"c:\\"}, {L"C:\\\\", L"C:\\"}, {L"\\", L"\\"}, {L"\"\\\"", L"\\\\"}};
+  for (const auto& [entry, root] : naming) {
+    EXPECT_TRUE(names_folder(entry, root)) << testing::PrintToString(entry);
+  }
+  const std::vector<std::pair<std::wstring, std::wstring>> not_naming = {
+      {L"C:", L"C:\\"}, {L"C:\\", L"C:"}, {L"", L"\\"}, {L"\"", L"\\"}, {L"\"\"", L"\\"}};
+  for (const auto& [entry, root] : not_naming) {
+    EXPECT_FALSE(names_folder(entry, root)) << testing::PrintToString(entry);
+  }
 }
 
 TEST(PathEntry, AnEntryNamedByReferencesCountsWhenAddingAndRemoving) {
