@@ -84,6 +84,19 @@ constexpr std::size_t whole_gbk_characters(std::string_view text, std::size_t li
   return end < text.size() ? end : text.size();
 }
 
+// Hands the GBK `text` to `take` in pieces of at most `limit` bytes (at least 2), each
+// ending between two characters, so that each converts on its own; stops at the first
+// piece `take` refuses (returns false for). True when it took every piece.
+template <class Take>
+constexpr bool for_each_gbk_piece(std::string_view text, std::size_t limit, Take take) {
+  while (!text.empty()) {
+    const std::size_t piece = whole_gbk_characters(text, limit);
+    if (!take(std::string_view(text.data(), piece))) return false;
+    text.remove_prefix(piece);
+  }
+  return true;
+}
+
 // The start of the UTF-16 `units` that holds whole characters: all of them but a
 // high surrogate at the end, whose low half has yet to come.
 constexpr std::size_t whole_utf16_characters(std::wstring_view units) {

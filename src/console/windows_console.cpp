@@ -229,14 +229,14 @@ std::size_t HandleInput::read_from_terminal(std::span<char> into) {
 constinit PeekingSource<HandleInput> standard_input;
 constinit LineReader<PeekingSource<HandleInput>> standard_input_lines{standard_input};
 
-// Writes the GBK `text` to a console as UTF-16, in pieces that each end between two
-// characters. True when all of it was written.
+// Writes the GBK `text` to a console as UTF-16, converted a piece at a time. True when
+// all of it was written.
 bool write_console(HANDLE console, std::string_view text) {
   std::array<wchar_t, 512> wide;
-  while (!text.empty()) {
-    const std::size_t piece = whole_gbk_characters(text, wide.size());
-    const int units = ::MultiByteToWideChar(gbk_code_page, 0, text.data(), static_cast<int>(piece),
-                                            wide.data(), static_cast<int>(wide.size()));
+  return for_each_gbk_piece(text, wide.size(), [&](std::string_view piece) {
+    const int units =
+        ::MultiByteToWideChar(gbk_code_page, 0, piece.data(), static_cast<int>(piece.size()),
+                              wide.data(), static_cast<int>(wide.size()));
     if (units <= 0) return false;
     for (int written = 0; written < units;) {
       DWORD put = 0;
@@ -247,9 +247,8 @@ bool write_console(HANDLE console, std::string_view text) {
       }
       written += static_cast<int>(put);
     }
-    text.remove_prefix(piece);
-  }
-  return true;
+    return true;
+  });
 }
 
 // Standard output, and whether it is a console (console_start).

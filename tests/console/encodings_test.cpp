@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "support/gbk.h"
 
 namespace zodiac {
 namespace {
@@ -62,6 +65,38 @@ TEST(WholeGbkCharacters, BytesOutsideTheLeadRangeAreCharactersOfTheirOwn) {
   EXPECT_EQ(whole_gbk_characters("a\x80\xB6\xB6", 2), 2u);
   EXPECT_EQ(whole_gbk_characters("a\xFF\xB6\xB6", 2), 2u);
   EXPECT_EQ(whole_gbk_characters("a\x81\xB6\xB6", 2), 1u);
+}
+
+// A console is written a long text a piece at a time, each converted on its own into
+// a buffer of 512 UTF-16 units: wherever the 512th byte falls, on a character's first
+// byte or its second, each piece fits and converts whole, and together they are the
+// text. A piece that the console refuses ends the writing.
+TEST(ForEachGbkPiece, ALongTextArrivesWholeInPiecesThatEachConvert) {
+  std::string chinese;
+  for (int i = 0; i < 400; ++i) chinese += test_support::gbk("李");
+  for (const std::string& text : {chinese + "end", "x" + chinese}) {
+    SCOPED_TRACE(text.size());
+    std::vector<std::string> pieces;
+    EXPECT_TRUE(for_each_gbk_piece(text, 512, [&](std::string_view piece) {
+      pieces.emplace_back(piece);
+      return true;
+    }));
+    EXPECT_GT(pieces.size(), 1u);
+    std::string joined;
+    std::string shown;
+    for (const std::string& piece : pieces) {
+      EXPECT_LE(piece.size(), 512u);
+      joined += piece;
+      EXPECT_NO_THROW(shown += test_support::utf8(piece)) << test_support::readable(piece);
+    }
+    EXPECT_TRUE(joined == text) << "the pieces are not the text";
+    EXPECT_TRUE(shown == test_support::utf8(text)) << "the pieces show another text";
+  }
+
+  int taken = 0;
+  EXPECT_FALSE(
+      for_each_gbk_piece(chinese + chinese, 512, [&](std::string_view) { return ++taken < 2; }));
+  EXPECT_EQ(taken, 2);
 }
 
 TEST(WholeUtf16Characters, KeepsBackOnlyAPairWhoseEndIsMissing) {
