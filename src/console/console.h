@@ -16,7 +16,8 @@ namespace zodiac {
 // written. A reader of standard output that has gone makes a write fail instead of
 // ending the run, and the form of the texts is decided once for the whole run: GBK
 // to a file, a pipe, a socket or a GBK terminal, UTF-8 to any other terminal, the
-// characters themselves to a Windows console.
+// characters themselves to a Windows console. What standard input is is decided
+// here too; a Windows console on it gets its Ctrl+C handler, its modes untouched.
 void console_start();
 
 // Writes `text` to standard output in one piece, in the form console_start chose,

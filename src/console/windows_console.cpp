@@ -24,7 +24,6 @@ namespace zodiac {
 namespace {
 
 constexpr UINT gbk_code_page = 936;
-constexpr wchar_t end_of_input_key = 0x1A;  // Ctrl+Z, at the start of a line.
 
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
@@ -39,16 +38,6 @@ BOOL WINAPI note_interrupt(DWORD event) {
   return FALSE;  // The system's own handler then ends the process, as any console program's.
 }
 
-// Ctrl+C cut a read short, and the control handler, in a thread of its own, is about
-// to end the process: it does so here, before the dialogue writes anything more.
-// Where Ctrl+C is ignored (a parent may ask for that), no handler runs, and the read
-// is made again.
-void await_interrupt() {
-  if (::WaitForSingleObject(interrupt_seen, 2000) == WAIT_OBJECT_0) {
-    ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-  }
-}
-
 InputKind classify_input(HANDLE handle) {
   if (is_console(handle)) return InputKind::Terminal;
   switch (::GetFileType(handle)) {
@@ -61,14 +50,65 @@ InputKind classify_input(HANDLE handle) {
   }
 }
 
+// The console primitives (console_read.h) of a console input handle: read in UTF-16,
+// converted to GBK; a character that GBK lacks becomes '?'.
+class HandleConsole {
+ public:
+  void start(HANDLE handle);
+  bool line_input() const { return line_input_; }
+  ConsoleReadResult read(std::span<wchar_t> into);
+  void await_interrupt();
+  std::size_t to_gbk(std::wstring_view units, std::span<char> into);
+
+ private:
+  HANDLE handle_ = nullptr;
+  bool line_input_ = false;
+};
+
+// Notes how the console hands over what is typed, and has Ctrl+C reported to its
+// reads. The console's modes stay as they are.
+void HandleConsole::start(HANDLE handle) {
+  handle_ = handle;
+  DWORD mode = 0;
+  ::GetConsoleMode(handle_, &mode);
+  line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
+  interrupt_seen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
+}
+
+ConsoleReadResult HandleConsole::read(std::span<wchar_t> into) {
+  DWORD got = 0;
+  const bool succeeded =
+      ::ReadConsoleW(handle_, into.data(), static_cast<DWORD>(into.size()), &got, nullptr) != 0;
+  return {succeeded, got, !succeeded && ::GetLastError() == ERROR_OPERATION_ABORTED};
+}
+
+// Ctrl+C cut a read short, and the control handler, in a thread of its own, is about
+// to end the process: it does so here, before the dialogue writes anything more.
+// Where Ctrl+C is ignored (a parent may ask for that), no handler runs, and the read
+// is made again.
+void HandleConsole::await_interrupt() {
+  if (::WaitForSingleObject(interrupt_seen, 2000) == WAIT_OBJECT_0) {
+    ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  }
+}
+
+std::size_t HandleConsole::to_gbk(std::wstring_view units, std::span<char> into) {
+  const int bytes =
+      ::WideCharToMultiByte(gbk_code_page, 0, units.data(), static_cast<int>(units.size()),
+                            into.data(), static_cast<int>(into.size()), nullptr, nullptr);
+  return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+}
+
 // The input primitives (peeking_source.h) of the standard input handle: a disk file
 // read a block at a time and its file pointer moved back, a Windows pipe looked into
-// with PeekNamedPipe, a console read in UTF-16 and converted to GBK here, anything
-// else a byte a read. A pipe that cannot be looked into (a Unix pipe under Wine) is
-// read a byte a read too.
+// with PeekNamedPipe, a console read through ConsoleReader, anything else a byte a
+// read. A pipe that cannot be looked into (a Unix pipe under Wine) is read a byte a
+// read too.
 class HandleInput {
  public:
-  InputKind classify();
+  void start();
+  InputKind classify() const { return kind_; }
   std::size_t read_block(std::span<char> into) { return read_some(into); }
   void give_back(std::size_t count);
   std::optional<std::size_t> look(InputKind kind, std::span<char> into, bool& taken);
@@ -76,38 +116,22 @@ class HandleInput {
   std::size_t take(InputKind kind, std::span<char> into);
 
  private:
-  void prepare_terminal();
   bool read_file(std::span<char> into, DWORD& got);
   std::size_t read_some(std::span<char> into);
   std::size_t read_from_pipe(std::span<char> into);
-  std::size_t read_from_terminal(std::span<char> into);
 
   HANDLE handle_ = nullptr;
-  // Of a console: whether it edits a line before handing it over, whether the last
-  // character read ended a line, and the start of a pair whose end is still to come.
-  bool line_input_ = false;
-  bool at_line_start_ = true;
-  wchar_t held_surrogate_ = 0;
-  std::array<wchar_t, 512> wide_{};
+  // No standard input: every read fails, which ends the input.
+  InputKind kind_ = InputKind::Stream;
+  ConsoleReader<HandleConsole> console_;
 };
 
-InputKind HandleInput::classify() {
+// Decides, once, what standard input is, and sets a console up to be read.
+void HandleInput::start() {
   handle_ = ::GetStdHandle(STD_INPUT_HANDLE);
-  // No standard input: every read fails, which ends the input.
-  if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) return InputKind::Stream;
-  const InputKind kind = classify_input(handle_);
-  if (kind == InputKind::Terminal) prepare_terminal();
-  return kind;
-}
-
-// Notes how the console hands over what is typed, and has Ctrl+C reported to its
-// reads.
-void HandleInput::prepare_terminal() {
-  DWORD mode = 0;
-  ::GetConsoleMode(handle_, &mode);
-  line_input_ = (mode & ENABLE_LINE_INPUT) != 0;
-  interrupt_seen = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (interrupt_seen != nullptr) ::SetConsoleCtrlHandler(note_interrupt, TRUE);
+  if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) return;
+  kind_ = classify_input(handle_);
+  if (kind_ == InputKind::Terminal) console_.console().start(handle_);
 }
 
 // Reads into `into`, how many bytes in `got`; false where the read failed. A message
@@ -172,58 +196,10 @@ void HandleInput::discard(InputKind, std::size_t count, std::span<char> scratch)
 }
 
 std::size_t HandleInput::take(InputKind kind, std::span<char> into) {
-  if (kind == InputKind::Terminal) return read_from_terminal(into);
+  if (kind == InputKind::Terminal) return console_.read(into);
   // Where nothing can show what comes next, only a single byte can be taken without
   // the risk of taking more than the line.
   return read_some(into.first(1));
-}
-
-// Reads what the console hands over next and puts it in `into` as GBK; 0 at the end
-// of input. A console cannot take back what it has handed over, so what a read may
-// take decides how far the program reads:
-// - In line input mode (the default) the console edits a line and hands over at
-//   most that line, over several reads if it is longer than a read; keys typed after
-//   its Enter stay in the console's input buffer, so lines typed ahead beyond the
-//   fifth are left to whoever reads the console next. How long a line the console
-//   lets a person type is the console's own limit (older consoles stop at the size
-//   of the read).
-// - Without line input, keys come as they are typed and nothing but Enter's CR
-//   marks a line's end, so one character is read at a time and that CR ends the
-//   line, as CR LF does in line input mode.
-// A high surrogate at the end of a read waits for its low half, so each character
-// is converted whole; a character that GBK lacks becomes '?'. A read that Ctrl+C cut
-// short ends the program (await_interrupt), never the input.
-std::size_t HandleInput::read_from_terminal(std::span<char> into) {
-  for (;;) {
-    std::size_t units = 0;
-    if (held_surrogate_ != 0) wide_[units++] = held_surrogate_;
-    const std::size_t room = line_input_ ? wide_.size() - 1 - units : 1;
-    DWORD got = 0;
-    const bool succeeded =
-        ::ReadConsoleW(handle_, wide_.data() + units, static_cast<DWORD>(room), &got, nullptr) != 0;
-    const bool aborted = !succeeded && ::GetLastError() == ERROR_OPERATION_ABORTED;
-    switch (judge_console_read(succeeded, got, aborted)) {
-      case ConsoleRead::Ended:
-        return 0;
-      case ConsoleRead::Interrupted:
-        await_interrupt();
-        continue;
-      case ConsoleRead::Characters:
-        break;
-    }
-    held_surrogate_ = 0;
-    units += got;
-    if (at_line_start_ && wide_[0] == end_of_input_key) return 0;
-    std::size_t whole = whole_utf16_characters({wide_.data(), units});
-    if (whole < units) held_surrogate_ = wide_[whole];
-    if (whole == 0) continue;
-    if (!line_input_ && wide_[whole - 1] == L'\r') wide_[whole++] = L'\n';
-    at_line_start_ = wide_[whole - 1] == L'\n';
-    const int bytes =
-        ::WideCharToMultiByte(gbk_code_page, 0, wide_.data(), static_cast<int>(whole), into.data(),
-                              static_cast<int>(into.size()), nullptr, nullptr);
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
-  }
 }
 
 constinit PeekingSource<HandleInput> standard_input;
@@ -278,6 +254,7 @@ bool write_output(std::string_view text) {
 void console_start() {
   output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   output_is_console = is_console(output);
+  standard_input.io().start();
 }
 
 // The dialogue goes on whether or not its output can be written.
