@@ -60,6 +60,44 @@ inline std::size_t find_line_end(std::string_view bytes) noexcept {
   return std::string_view::npos;
 }
 
+// Where the first UTF-16 unit 000A in `bytes` lies, `bytes` starting at a unit's
+// first byte: the offset of that unit, npos where there is none; a lone byte at the
+// end is no unit. The unit's bytes are 0A 00 (little-endian) or 00 0A, at an even
+// offset: as find_line_end, 64 bytes are looked at a time, each pair of them as one
+// unit, for a UTF-16 line may be gigabytes long too.
+inline std::size_t find_utf16_line_end(std::string_view bytes, bool big_endian) noexcept {
+  constexpr std::size_t block = 64;
+  const char* const data = bytes.data();
+  const char first = big_endian ? '\0' : '\n';
+  const char second = big_endian ? '\n' : '\0';
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // x86 loads little-endian: the bytes of the unit are the 16-bit value 000A or 0A00.
+  const __m128i feed = _mm_set1_epi16(static_cast<short>(big_endian ? 0x0A00 : 0x000A));
+  const auto feeds_in = [&](std::size_t from) {
+    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), feed);
+  };
+  for (; bytes.size() - at >= block; at += block) {
+    const __m128i feeds = _mm_or_si128(_mm_or_si128(feeds_in(at), feeds_in(at + 16)),
+                                       _mm_or_si128(feeds_in(at + 32), feeds_in(at + 48)));
+    if (_mm_movemask_epi8(feeds) != 0) break;
+  }
+#else
+  for (; bytes.size() - at >= block; at += block) {
+    unsigned char feeds = 0;
+    for (std::size_t in_block = 0; in_block < block; in_block += 2) {
+      feeds |= static_cast<unsigned char>(data[at + in_block] == first &&
+                                          data[at + in_block + 1] == second);
+    }
+    if (feeds != 0) break;
+  }
+#endif
+  for (; bytes.size() - at >= 2; at += 2) {
+    if (data[at] == first && data[at + 1] == second) return at;
+  }
+  return std::string_view::npos;
+}
+
 // How the lines of an input are encoded, as its first two bytes tell.
 enum class LineEncoding : unsigned char {
   Undecided,  // Nothing read yet.
@@ -75,7 +113,8 @@ class Utf16Line {
       : big_endian_(encoding == LineEncoding::Utf16Be) {}
 
   // Decodes `bytes` into `line` up to the unit 000A; how many of them it took, the
-  // line end included. `ended` tells whether the line end was among them.
+  // line end included. `ended` tells whether the line end was among them. Once
+  // `line` has kept all it keeps, the rest is only looked through for the line end.
   std::size_t take(std::string_view bytes, ConsoleLine& line, bool& ended) noexcept;
 
   // At the end of input: a surrogate left without its other half becomes U+FFFD, and
@@ -83,10 +122,13 @@ class Utf16Line {
   void finish(ConsoleLine& line) noexcept;
 
  private:
+  std::size_t decode(std::string_view bytes, ConsoleLine& line, bool& ended) noexcept;
+  std::size_t skip(std::string_view bytes, bool& ended) noexcept;
   void put(char32_t code_point) noexcept;
   void flush(ConsoleLine& line) noexcept;
 
   bool big_endian_;
+  bool line_kept_ = false;  // Whether the line keeps nothing more of what follows.
   bool holds_byte_ = false;
   unsigned char held_byte_ = 0;
   char16_t high_surrogate_ = 0;

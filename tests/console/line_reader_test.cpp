@@ -49,6 +49,38 @@ TEST(FindLineEnd, FindsTheFirstLineFeedAtEveryPlaceAndAlignment) {
   }
 }
 
+// The first unit 000A, 0A 00 little-endian and 00 0A big-endian, wherever it lies
+// and whatever the alignment of the bytes; the same two bytes at an odd offset are
+// halves of two other units, and a lone byte at the end is no unit.
+TEST(FindUtf16LineEnd, FindsTheFirstLineFeedUnitAtEvenOffsetsOnly) {
+  const std::string filler(300, 'x');
+  for (const bool big_endian : {false, true}) {
+    const char first = big_endian ? '\0' : '\n';
+    const char second = big_endian ? '\n' : '\0';
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+      for (std::size_t size = 0; size + offset <= filler.size(); size += 7) {
+        for (std::size_t at = 0; at + 1 < size; ++at) {
+          std::string input = filler;
+          input[offset + at] = first;
+          input[offset + at + 1] = second;
+          const std::size_t expected = at % 2 == 0 ? at : std::string_view::npos;
+          ASSERT_EQ(find_utf16_line_end(std::string_view(input).substr(offset, size), big_endian),
+                    expected)
+              << "big endian " << big_endian << ", offset " << offset << ", size " << size;
+        }
+        if (size % 2 != 0) {
+          std::string input = filler;
+          input[offset + size - 1] = first;
+          input[offset + size] = second;
+          EXPECT_EQ(find_utf16_line_end(std::string_view(input).substr(offset, size), big_endian),
+                    std::string_view::npos)
+              << "a lone last byte, offset " << offset << ", size " << size;
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadLine, SplitsAtLineFeedsWhereverTheInputIsCut) {
   const std::string input = "name\n\n4\r\n25 \nlast";
   const std::vector<std::string> expected{"name", "", "4\r", "25 ", "last", "<end>"};
@@ -83,13 +115,27 @@ TEST(ReadLine, KeepsTheStartOfALongLineAndConsumesAllOfIt) {
 // An input that starts with a UTF-16 byte order mark is read as UTF-16 to its end, and
 // its lines are handed over in UTF-8, however the input is cut.
 TEST(ReadLine, ReadsUtf16AfterItsByteOrderMark) {
-  // 李雷, 十二月, ２５号, a character beyond the BMP (U+1F600), a lone surrogate.
+  // 李雷, 十二月, ２５号, a character beyond the BMP (U+1F600), a lone low surrogate,
+  // the first and last characters of each length in UTF-8, lone high surrogates
+  // before a character, before a pair and before the line end.
   const std::u16string text =
       u"\u674E\u96F7\r\n\u5341\u4E8C\u6708\n\uFF12\uFF15\u53F7\n"
       u"\xD83D\xDE00\n1\xDC00"
-      u"2\n\nlast";
-  const std::vector<std::string> expected{"李雷\r",   "十二月", "２５号", "\U0001F600",
-                                          "1\uFFFD2", "",       "last",   "<end>"};
+      u"2\n"
+      u"\x7F\x80\u07FF\u0800\uFFFF\xD800\xDC00\xDBFF\xDFFF\n"
+      u"\xD800"
+      u"a\xDBFF\xD800\xDC00\xD83D\n\nlast";
+  const std::vector<std::string> expected{
+      "李雷\r",
+      "十二月",
+      "２５号",
+      "\U0001F600",
+      "1\uFFFD2",
+      "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+      "\uFFFDa\uFFFD\U00010000\uFFFD",
+      "",
+      "last",
+      "<end>"};
   for (const bool big_endian : {false, true}) {
     const std::string input = utf16_bytes(text, big_endian);
     for (std::size_t window = 1; window <= input.size(); ++window) {
@@ -108,6 +154,65 @@ TEST(ReadLine, TakesNoUtf16PastTheLineEnd) {
       EXPECT_EQ(LineReader(source).read_line()->text(), "one");
       EXPECT_EQ(source.rest(), input.substr(10)) << "big endian " << big_endian;
     }
+  }
+}
+
+// A UTF-16 line reads as the same line in UTF-8 would, however long: its first
+// max_line_bytes bytes of UTF-8, or a line of digits alone spelling its number. The
+// rest is taken to the line end, which only a 000A unit makes: here behind 0A 00
+// and 00 0A at odd offsets (U+0A41 U+4E00 U+4100 U+0A41), however the input is cut.
+TEST(ReadLine, ReadsALongUtf16LineAsTheSameLineInUtf8) {
+  struct Text {
+    std::u16string utf16;
+    std::string utf8;
+    Text operator+(const Text& more) const { return {utf16 + more.utf16, utf8 + more.utf8}; }
+  };
+  const auto repeated = [](std::u16string_view utf16, std::string_view utf8, std::size_t times) {
+    Text all;
+    for (std::size_t time = 0; time < times; ++time)
+      all = all + Text{std::u16string(utf16), std::string(utf8)};
+    return all;
+  };
+  const Text decoys = repeated(u"\u0A41\u4E00\u4100\u0A41", "\u0A41\u4E00\u4100\u0A41", 2000);
+  const Text lines[] = {
+      repeated(u"\u5341", "十", 400) + decoys,
+      repeated(u"a", "a", 1023) + Text{u"\xD800", "\uFFFD"} + decoys,
+      repeated(u"0", "0", 3000) + Text{u"7", "7"},
+      repeated(u"0", "0", 3000) + Text{u"7\r", "7\r"},
+      repeated(u"0", "0", 3000) + Text{u"7x", "7x"},
+      repeated(u"9", "9", 3000) + Text{u"\r", "\r"},
+      repeated(u"9", "9", 1023) + Text{u"\r", "\r"} + repeated(u"9", "9", 100),
+  };
+  for (const Text& line : lines) {
+    const Text text = line + Text{u"\nnext\n", "\nnext\n"};
+    MemorySource utf8_source(text.utf8);
+    LineReader utf8_reader(utf8_source);
+    const std::string expected(utf8_reader.read_line()->text());
+    for (const bool big_endian : {false, true}) {
+      const std::string input = utf16_bytes(text.utf16, big_endian);
+      for (const std::size_t window : {std::size_t{1}, std::size_t{3}, std::size_t{64},
+                                       std::size_t{1001}, std::string_view::npos}) {
+        MemorySource source(input, window);
+        const std::optional<ConsoleLine> read = LineReader(source).read_line();
+        ASSERT_TRUE(read.has_value());
+        const std::string where = "line of " + std::to_string(line.utf16.size()) +
+                                  " units, big endian " + std::to_string(big_endian) + ", window " +
+                                  std::to_string(window);
+        EXPECT_EQ(read->text(), expected) << where;
+        EXPECT_EQ(source.rest(), input.substr(input.size() - 10)) << where;
+      }
+    }
+  }
+}
+
+// Wherever a lone high surrogate falls in what the reader converts at a time, its
+// U+FFFD and the character after it come out whole.
+TEST(ReadLine, ALoneSurrogateComesOutWholeWhereverItFalls) {
+  for (std::size_t before = 240; before < 270; ++before) {
+    const std::string input = utf16_bytes(std::u16string(before, u'a') + u"\xD800\u5341\n", false);
+    MemorySource source(input);
+    EXPECT_EQ(LineReader(source).read_line()->text(), std::string(before, 'a') + "\uFFFD十")
+        << before << " before it";
   }
 }
 
