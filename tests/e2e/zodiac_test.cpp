@@ -342,6 +342,26 @@ TEST(Zodiac, WaitsForInputWithoutSpendingTheProcessor) {
   }
 }
 
+// Whichever of standard input, output and error are closed, a run ends with the
+// descriptors it started with: those it opens to look ahead in a pipe take none of
+// the standard numbers, and are closed again.
+TEST(Zodiac, EndsWithTheDescriptorsItStartedWith) {
+  for (int closed = 0; closed < 8; ++closed) {
+    const Fd input = pipe_with(answers);
+    const Fd output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const DescriptorsOfRun run = descriptors_of_run({program}, (closed & 1) != 0 ? -1 : input.get(),
+                                                    (closed & 2) != 0 ? -1 : output.get(),
+                                                    (closed & 4) != 0 ? -1 : output.get());
+    const std::string which = "closed: " + std::string((closed & 1) != 0 ? "0 " : "") +
+                              ((closed & 2) != 0 ? "1 " : "") + ((closed & 4) != 0 ? "2" : "");
+    EXPECT_EQ(run.exit_status, 0) << which;
+    EXPECT_EQ(run.at_exit, run.at_start) << which;
+    for (const int standard : {0, 1, 2}) {
+      EXPECT_EQ(run.at_start.contains(standard), (closed & (1 << standard)) == 0) << which;
+    }
+  }
+}
+
 TEST(Zodiac, InputEndingEarlyStillEndsTheRun) {
   const struct {
     std::string_view input;
