@@ -465,6 +465,8 @@ TEST_F(GiantLine, InAFile) {
             start + giant + static_cast<long long>(rest_of_five_lines.size()));
 }
 
+// Within the line, the program asks for the pipe to hold 1 MiB, which its writer
+// then finds.
 TEST_F(GiantLine, InAPipe) {
   Pipe pipe = make_pipe();
   std::thread writer([&] {
@@ -479,6 +481,57 @@ TEST_F(GiantLine, InAPipe) {
   writer.join();
   EXPECT_EQ(left.size(), after_five_lines.size());
   EXPECT_TRUE(left == after_five_lines);
+  EXPECT_EQ(::fcntl(pipe.read.get(), F_GETPIPE_SZ), 1 << 20);
+}
+
+// A UTF-16 line of 16 MiB, in either byte order, from a file and from a pipe: read
+// through to its 000A unit, the next reader starting just past the fifth. Its units
+// hold 0A 00 and 00 0A at odd offsets (U+0A41 U+4E00 U+4100 U+0A41), which end no line.
+// It is written a piece at a time: the program's peak memory counts what the test
+// holds as it starts it. The pipe holds 128 KiB, filled before the run, so that the
+// program's look-ahead is full within the line, and the pipe grown, however the
+// writer keeps up.
+TEST_F(GiantLine, InUtf16) {
+  constexpr int pieces = 4096;
+  constexpr int pieces_ahead = 31;
+  for (const bool big_endian : {false, true}) {
+    const std::string mark = utf16("", big_endian);
+    const std::string decoys = utf16("\u0A41\u4E00\u4100\u0A41", big_endian).substr(2);
+    std::string piece;
+    while (piece.size() < (4 << 10)) piece += decoys;
+    const std::string rest = utf16(std::string(rest_of_five_lines), big_endian).substr(2);
+    const std::string after = utf16(std::string(after_five_lines), big_endian).substr(2);
+    const auto write_input = [&](int fd, int from, int to) {
+      if (from == 0) write_fully(fd, mark);
+      for (int i = from; i < to; ++i) write_fully(fd, piece);
+      if (to == pieces) write_fully(fd, rest + after);
+    };
+    for (const bool from_pipe : {false, true}) {
+      SCOPED_TRACE(std::string(big_endian ? "big" : "little") + " endian" +
+                   (from_pipe ? ", piped" : ""));
+      if (!from_pipe) {
+        const Fd input = file_with("");
+        write_input(input.get(), 0, pieces);
+        ASSERT_EQ(::lseek(input.get(), 0, SEEK_SET), 0);
+        expect_usual_run(input.get());
+        EXPECT_EQ(offset_of(input.get()),
+                  static_cast<long>(mark.size() + pieces * piece.size() + rest.size()));
+        continue;
+      }
+      Pipe pipe = make_pipe();
+      ASSERT_EQ(::fcntl(pipe.write.get(), F_SETPIPE_SZ, 128 << 10), 128 << 10);
+      write_input(pipe.write.get(), 0, pieces_ahead);
+      std::thread writer([&] {
+        write_input(pipe.write.get(), pieces_ahead, pieces);
+        pipe.write.reset();
+      });
+      expect_usual_run(pipe.read.get());
+      const std::string left = read_available(pipe.read.get(), 10'000);
+      writer.join();
+      EXPECT_TRUE(left == after);
+      EXPECT_EQ(::fcntl(pipe.read.get(), F_GETPIPE_SZ), 1 << 20);
+    }
+  }
 }
 
 }  // namespace
