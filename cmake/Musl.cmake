@@ -49,8 +49,11 @@ set(ZODIAC_MUSL_INCLUDE_DIR "/usr/include/${ZODIAC_MUSL_TRIPLET}" CACHE PATH
 set(ZODIAC_MUSL_LIBRARY_DIR "/usr/lib/${ZODIAC_MUSL_TRIPLET}" CACHE PATH
     "musl's libc.a and start files (Debian: musl-dev)")
 
-set(zodiac_musl_needed "configure with -DZODIAC_STATIC=OFF for a program linked dynamically with "
-                       "the system's C library")
+# One string, not a list: set() with several strings would join them with a ';'.
+string(CONCAT zodiac_musl_needed
+       "build a program linked dynamically with the system's C library, which needs no "
+       "musl and builds with Clang too: `cmake --workflow --preset debug` with the presets, "
+       "or a configure with -DZODIAC_STATIC=OFF without them")
 if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   message(FATAL_ERROR "The static program is built with GCC over musl (cmake/Musl.cmake), and "
     "the C++ compiler is ${CMAKE_CXX_COMPILER_ID}: configure with CXX=g++, or "
