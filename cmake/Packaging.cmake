@@ -99,6 +99,19 @@ endif()
 
 # Debian
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# cpack asks dpkg for the machine's architecture; a cross-built package is the
+# target's, in Debian's name for it.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(zodiac_debian_architectures aarch64=arm64 x86_64=amd64)
+  foreach(pair IN LISTS zodiac_debian_architectures)
+    if(pair MATCHES "^${CMAKE_SYSTEM_PROCESSOR}=(.*)$")
+      set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    message(FATAL_ERROR "No Debian architecture is known for ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 
 # Windows: a ZIP, and an installer (NSIS) into "Program Files\zodiac", made from

@@ -249,19 +249,23 @@ TEST(FdSource, APipeThatCannotBeLookedIntoIsReadAByteAtATime) {
   const struct {
     const char* what;
     std::function<bool()> hinder;
+    bool filtered;  // By seccomp.
   } cases[] = {
-      {"tee refused", [] { return refuse_system_call(SYS_tee, EINVAL); }},
-      {"tee out of memory", [] { return refuse_system_call(SYS_tee, ENOMEM); }},
-      {"splice refused", [] { return refuse_system_call(SYS_splice, EINVAL); }},
+      {"tee refused", [] { return refuse_system_call(SYS_tee, EINVAL); }, true},
+      {"tee out of memory", [] { return refuse_system_call(SYS_tee, ENOMEM); }, true},
+      {"splice refused", [] { return refuse_system_call(SYS_splice, EINVAL); }, true},
       {"the look-ahead pipe cannot be read",
-       [] { return refuse_system_call(SYS_read, EIO, next_descriptor()); }},
+       [] { return refuse_system_call(SYS_read, EIO, next_descriptor()); }, true},
       {"no descriptor left for the look-ahead pipe",
        [] {
          const rlimit none_left{3, 3};
          return ::setrlimit(RLIMIT_NOFILE, &none_left) == 0;
-       }},
+       },
+       false},
   };
+  const std::optional<std::string> unfiltered = seccomp_unavailable();
   for (const auto& c : cases) {
+    if (c.filtered && unfiltered) continue;
     const std::string seen = in_child([&] {
       // Made before any hindrance, and kept below the lowered limit.
       Fd pipe = pipe_with("to\nbe\nrest\n");
@@ -271,6 +275,7 @@ TEST(FdSource, APipeThatCannotBeLookedIntoIsReadAByteAtATime) {
     });
     EXPECT_EQ(seen, "to,be,|rest\n") << c.what;
   }
+  if (unfiltered) GTEST_SKIP() << "the refused system calls: refusing them " << *unfiltered;
 }
 
 // Were the look-ahead pipe to take a free standard descriptor, the dialogue's own

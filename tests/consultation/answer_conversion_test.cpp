@@ -102,7 +102,14 @@ TEST_F(FloatingPointEnvironment, RaisesNoInvalidOperation) {
 #if defined(__GLIBC__)
 // With the trap enabled, an invalid operation would end the test with SIGFPE.
 TEST_F(FloatingPointEnvironment, RunsWithTheInvalidOperationTrapEnabled) {
-  ASSERT_NE(feenableexcept(FE_INVALID), -1);
+  if (feenableexcept(FE_INVALID) == -1) {
+#ifdef ZODIAC_TESTS_EMULATED
+    GTEST_SKIP() << "the emulator the tests run under cannot trap an invalid operation "
+                    "(feenableexcept fails)";
+#else
+    FAIL() << "feenableexcept(FE_INVALID) failed";
+#endif
+  }
   for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
     ASSERT_EQ(std::fesetround(mode), 0);
     expect_truncation_table();

@@ -24,6 +24,7 @@
 #include "consultation/sign_table.h"
 #include "support/gbk.h"
 #include "support/interactive_shell.h"
+#include "support/posix_harness.h"
 #include "support/transcript.h"
 
 namespace zodiac {
@@ -35,6 +36,12 @@ using namespace zodiac::test_support;
 const std::string transcripts = ZODIAC_TRANSCRIPTS;
 
 std::string program_directory() { return ZODIAC_GUARDED_DIRECTORY; }
+
+// Why the guard cannot run here, if it cannot.
+std::optional<std::string> no_guard() {
+  if (auto why = seccomp_unavailable()) return "the guard that the shell starts " + *why;
+  return std::nullopt;
+}
 
 // One thing a person does at the terminal.
 struct Step {
@@ -121,6 +128,7 @@ void PrintTo(const TerminalCase& c, std::ostream* out) {
 class AtAUtf8Terminal : public ::testing::TestWithParam<TerminalCase> {};
 
 TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
   const TerminalCase& c = GetParam();
   InteractiveShell shell({"C.UTF-8", c.iutf8, program_directory()});
   for (const Step& step : c.steps) {
@@ -226,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_c
 // A run killed while it waits, under a parent that puts nothing back (dash here),
 // leaves the terminal's settings exactly as they were before it started.
 TEST(AtATerminal, AKilledRunLeavesTheTerminalAsItWas) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
   for (const bool iutf8 : {false, true}) {
     InteractiveShell shell({"C.UTF-8", iutf8, program_directory()});
     ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
@@ -250,6 +259,7 @@ TEST(AtATerminal, AKilledRunLeavesTheTerminalAsItWas) {
 // program waits for an answer, where SIGHUP is ignored: the hung-up terminal ends
 // the input, and the program its run.
 TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
   char status_file[] = "/tmp/zodiac-hang-up-XXXXXX";
   const int file = ::mkstemp(status_file);
   ASSERT_GE(file, 0);
@@ -279,6 +289,7 @@ TEST(AtATerminal, AHangUpEndsTheRunWhereSighupIsIgnored) {
 
 // Answers from a pipe or a file, while the dialogue shows at the terminal.
 TEST(AtAUtf8Terminal, AnswersFromAPipeOrAFileShowInUtf8) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
   InteractiveShell shell({"C.UTF-8", true, program_directory()});
   shell.type("printf '李雷\\n十二月\\n２５号\\n\\n\\nmore\\n' | (zodiac; cat)\r");
   EXPECT_TRUE(shell.wait_for(utf8(sign_message(Capricorn).gbk))) << shell.screen();
@@ -301,6 +312,7 @@ std::string hex(std::string_view bytes) {
 }
 
 TEST(AtAUtf8Terminal, OutputToAPipeStaysGbk) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
   InteractiveShell shell({"C.UTF-8", true, program_directory()});
   shell.type("zodiac < " + transcripts + "/taurus.in | od -An -v -tx1 | tr -d ' \\n'; echo\r");
   EXPECT_TRUE(shell.wait_for(hex(transcript(Taurus)) + "\r\n")) << shell.screen();
@@ -308,6 +320,7 @@ TEST(AtAUtf8Terminal, OutputToAPipeStaysGbk) {
 
 // A GBK terminal is shown the GBK bytes, its driver turning each LF into CR LF.
 TEST(AtAGbkTerminal, TheDialogueShowsInGbk) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
   for (const std::string locale : {"zh_CN.GBK", "zh_CN.GB18030", "zh_CN"}) {
     InteractiveShell shell({locale, true, program_directory()});
     shell.type("zodiac < " + transcripts + "/taurus.in\r");

@@ -3,13 +3,14 @@
 #       [-DLINT_SKIPPED=<why not>] [-DLINT_MISSING=ON]
 #       [-DREADELF=<readelf> -DCOMPILE_COMMANDS=<compile_commands.json>]
 #       [-DLINK_MAP=<the program's link map>] [-DSYSTEM_INSTALL=<ON|OFF>]
+#       [-DEMULATOR=<command that runs the target's programs, its words split by |>]
 #       -P check_package.cmake
 # Makes the Debian package, has lintian check it (unless LINT_SKIPPED says why
 # not: any error or warning fails; where LINT_MISSING says lintian should have,
 # the last line says "Skipped", once everything else has passed), unpacks it into a root of its own under
 # WORK, checks that it holds exactly the program, its manual page, its documents
-# and its lintian overrides, and runs the installed command once
-# on ANSWERS, its output going to a file: it must exit with status 0 having
+# and its lintian overrides, and runs the installed command once (under
+# EMULATOR, if given) on ANSWERS, its output going to a file: it must exit with status 0 having
 # written the bytes of EXPECTED. Given COMPILE_COMMANDS, the build's compilation
 # database, it also checks the hardening of the shipped binaries and of every
 # compiled file (hardening.cmake). Given LINK_MAP, that of a program linked
@@ -72,8 +73,9 @@ if(LINK_MAP)
   check_built_using("${packages}" "${LINK_MAP}" "${WORK}/root/usr/share/doc/zodiac/copyright")
 endif()
 
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(
-  COMMAND "${WORK}/root/usr/bin/zodiac"
+  COMMAND ${emulator} "${WORK}/root/usr/bin/zodiac"
   INPUT_FILE "${ANSWERS}" OUTPUT_FILE "${WORK}/output" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the installed zodiac exited with ${status}")

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -101,6 +103,23 @@ bool forbid_terminal_settings() {
   const sock_fprog program{static_cast<unsigned short>(rules.size()), rules.data()};
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+std::optional<std::string> seccomp_unavailable() {
+#ifdef ZODIAC_TESTS_EMULATED
+  // A filter that allows everything, set in a child so that none stays here.
+  const std::string said = in_child([] {
+    sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    const sock_fprog program{1, &allow};
+    const bool set = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                     ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return set ? std::string() : std::string(std::strerror(errno));
+  });
+  if (!said.empty()) {
+    return "needs seccomp, which the emulator the tests run under lacks (prctl: " + said + ")";
+  }
+#endif
+  return std::nullopt;
 }
 
 int next_descriptor() {

@@ -42,6 +42,12 @@ bool refuse_system_call(long number, int error, std::optional<int> descriptor = 
 // cannot.
 bool forbid_terminal_settings();
 
+// Why this process cannot have its system calls filtered (seccomp), which the two
+// above need, where the tests run under an emulator that lacks it (qemu-user 7.2);
+// nullopt where it can, and always on a machine of the tests' own architecture,
+// where a missing filter is a fault for the test to report.
+std::optional<std::string> seccomp_unavailable();
+
 // The descriptor that the next pipe or open call will get.
 int next_descriptor();
 
