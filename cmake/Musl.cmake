@@ -93,13 +93,28 @@ foreach(name IN ITEMS include crtbeginS.o crtendS.o libgcc.a)
 endforeach()
 
 # What a target compiled over musl and linked with it gets (zodiac_link_with_musl).
+#
+# Its size. Nothing in the program unwinds (no exception, no backtrace), so its
+# objects carry no unwind tables, and the link drops every function and datum that
+# nothing calls, musl's libc.a being compiled a function to a section too. That
+# keeps the code and read-only data of the aarch64 program in less than 64 KiB less
+# its RELRO part: ld aligns the end of RELRO to the largest page size, 64 KiB there,
+# and the file offset of a segment must agree with its address modulo that size, so
+# a few bytes more and the file grows by up to 64 KiB of padding (see
+# doc/PACKAGING.md, where the other ways out and what they cost are weighed).
 add_library(zodiac_musl INTERFACE)
 target_compile_options(zodiac_musl INTERFACE
   -nostdinc ${zodiac_musl_cxx_includes} "-isystem${ZODIAC_MUSL_INCLUDE_DIR}"
-  "-isystem${zodiac_gcc_include}" -fno-exceptions -fno-rtti)
+  "-isystem${zodiac_gcc_include}" -fno-exceptions -fno-rtti
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections)
 target_link_options(zodiac_musl INTERFACE
   -nostdlib -static-pie "${ZODIAC_MUSL_LIBRARY_DIR}/rcrt1.o" "${ZODIAC_MUSL_LIBRARY_DIR}/crti.o"
-  "${zodiac_gcc_crtbeginS_o}")
+  "${zodiac_gcc_crtbeginS_o}" LINKER:--gc-sections)
+# An ARM kernel's pages are 4, 16 or 64 KiB: segments aligned to the largest load on
+# all three.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  target_link_options(zodiac_musl INTERFACE LINKER:-z,max-page-size=65536)
+endif()
 # After the program's objects, in this order: the C library, GCC's helpers, the end files.
 target_link_libraries(zodiac_musl INTERFACE
   "${ZODIAC_MUSL_LIBRARY_DIR}/libc.a" "${zodiac_gcc_libgcc_a}" "${zodiac_gcc_crtendS_o}"
