@@ -25,3 +25,14 @@ if(chmod AND touch)
     COMMAND "${touch}" -h -d "@${CPACK_ZODIAC_SOURCE_DATE_EPOCH}" "${CPACK_TEMPORARY_DIRECTORY}" ${entries}
     COMMAND_ERROR_IS_FATAL ANY)
 endif()
+
+# The installer carries its PATH editor, which NSIS stores with its file time: the
+# copy it is given has the build's date, not the time it was linked.
+if(CPACK_ZODIAC_PATH_ENTRY AND touch)
+  set(dated_path_entry "${CPACK_TOPLEVEL_DIRECTORY}/path_entry.exe")
+  file(COPY_FILE "${CPACK_ZODIAC_PATH_ENTRY}" "${dated_path_entry}")
+  execute_process(
+    COMMAND "${touch}" -d "@${CPACK_ZODIAC_SOURCE_DATE_EPOCH}" "${dated_path_entry}"
+    COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_ZODIAC_PATH_ENTRY "${dated_path_entry}")
+endif()
