@@ -3,7 +3,6 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -20,26 +19,40 @@ enum class InputKind : unsigned char {
   Stream,        // Anything else, or an input that cannot be looked into: a byte a read.
 };
 
-// The primitives of one platform's input, beside which PeekingSource is written once:
+// What a look into a Pipe or StreamSocket found: `size` bytes at the start of the
+// buffer, 0 at the end of input. Two words, so that it comes back in registers: an
+// optional of a size and a flag would come back through memory, on every peek.
+struct Look {
+  enum Outcome : unsigned char {
+    Unread,   // Shown and still in the input: what is consumed of them is discarded.
+    Taken,    // Read, and so taken, to wait for them.
+    Refused,  // None: the input cannot be looked into, and is read as a Stream.
+  };
+  std::size_t size;
+  Outcome outcome;
+};
+
+// The primitives of one platform's input, beside which PeekingSource is written once.
+// Each does what it is asked; how much may be taken without passing a line is for
+// PeekingSource to decide.
 // - classify(): the kind of the input, decided once;
-// - read_block(into) and give_back(count): a Seekable input read a block at a time,
-//   then the last `count` bytes of it left for the next reader;
-// - look(kind, into, taken): what a Pipe or StreamSocket holds, shown unread, or
-//   nullopt where it cannot be looked into (the reader then goes on a byte a read);
-//   `taken` where it had to take what it shows to wait for it;
-// - discard(kind, count, scratch): takes `count` bytes that look showed;
-// - take(kind, into): reads and takes what a Terminal, RecordSocket or Stream hands
-//   over, a byte at a time where more could be past the line.
+// - read(into): takes at most `into.size()` bytes of what the input holds, waiting
+//   for the first;
+// - give_back(count): leaves the last `count` bytes read of a Seekable input for the
+//   next reader;
+// - look(into): what a Pipe or StreamSocket holds (Look);
+// - discard(count, scratch): takes `count` bytes that look showed unread, reading
+//   them into `scratch` where they must be read;
+// - read_from_terminal(into): takes what a Terminal hands over next.
 // Each gives 0 at the end of input and on any failure, which ends the input too.
 template <class Io>
-concept InputPrimitives = requires(Io& io, InputKind kind, std::span<char> into, std::size_t count,
-                                   bool& taken) {
+concept InputPrimitives = requires(Io& io, std::span<char> into, std::size_t count) {
   { io.classify() } -> std::same_as<InputKind>;
-  { io.read_block(into) } -> std::same_as<std::size_t>;
+  { io.read(into) } -> std::same_as<std::size_t>;
   io.give_back(count);
-  { io.look(kind, into, taken) } -> std::same_as<std::optional<std::size_t>>;
-  io.discard(kind, count, into);
-  { io.take(kind, into) } -> std::same_as<std::size_t>;
+  { io.look(into) } -> std::same_as<Look>;
+  io.discard(count, into);
+  { io.read_from_terminal(into) } -> std::same_as<std::size_t>;
 };
 
 // An input as a LineSource (line_reader.h): peek() shows what comes next, consume()
@@ -49,18 +62,24 @@ concept InputPrimitives = requires(Io& io, InputKind kind, std::span<char> into,
 template <InputPrimitives Io>
 class PeekingSource {
  public:
-  // Makes the primitives of `arguments` (a descriptor, a handle...).
-  template <class... Arguments>
-  explicit constexpr PeekingSource(Arguments... arguments) noexcept : io_(arguments...) {}
+  // Holds its primitives, not a reference to them: standard input's source is then
+  // all zeros, and its buffer takes no room in the executable.
+  explicit constexpr PeekingSource(Io io) noexcept : io_(io) {}
 
   std::string_view peek();
   void consume(std::size_t count);
 
+  // The kind the input is read as: what classify() said, or Stream once a look was
+  // refused. A byte a read gives the same lines, so only this shows which it was.
   InputKind kind() const noexcept { return kind_; }
+  // The primitives, for what is theirs alone, such as closing what they opened.
   Io& io() noexcept { return io_; }
 
  private:
   std::size_t show_next();
+  // Reads what comes next from an input that cannot show it unread: as much as a
+  // read of its kind may take without taking more than the line.
+  std::size_t take_next();
 
   Io io_;
   InputKind kind_ = InputKind::Unknown;
@@ -90,18 +109,36 @@ std::size_t PeekingSource<Io>::show_next() {
   taken_ = false;
   switch (kind_) {
     case InputKind::Seekable:
-      return io_.read_block(buffer_);
+      return io_.read(buffer_);
     case InputKind::Pipe:
     case InputKind::StreamSocket:
-      if (const std::optional<std::size_t> shown = io_.look(kind_, buffer_, taken_)) return *shown;
-      // It cannot be looked into: it still holds the input, read exactly, a byte a read.
+      if (const Look look = io_.look(buffer_); look.outcome != Look::Refused) {
+        taken_ = look.outcome == Look::Taken;
+        return look.size;
+      }
+      // It cannot be looked into: it still holds the input, to be read as a Stream.
       kind_ = InputKind::Stream;
       break;
     default:
       break;
   }
   taken_ = true;
-  return io_.take(kind_, buffer_);
+  return take_next();
+}
+
+template <InputPrimitives Io>
+std::size_t PeekingSource<Io>::take_next() {
+  switch (kind_) {
+    case InputKind::Terminal:
+      return io_.read_from_terminal(buffer_);
+    case InputKind::RecordSocket:
+      // A record is taken whole or not at all.
+      return io_.read(buffer_);
+    default:
+      // Where nothing can show what comes next, only a single byte can be taken
+      // without the risk of taking more than the line.
+      return io_.read(std::span(buffer_).first(1));
+  }
 }
 
 template <InputPrimitives Io>
@@ -114,7 +151,7 @@ void PeekingSource<Io>::consume(std::size_t count) {
   if (kind_ == InputKind::Seekable) {
     if (count < shown_) io_.give_back(shown_ - count);
   } else {
-    io_.discard(kind_, count, buffer_);
+    io_.discard(count, buffer_);
   }
   shown_ = 0;
 }

@@ -22,7 +22,7 @@ namespace zodiac {
 namespace {
 
 // Constant-initialised: no start-up work, and the buffer costs memory only once used.
-constinit posix::FdSource standard_input{STDIN_FILENO};
+constinit posix::FdSource standard_input{posix::FdInput(STDIN_FILENO)};
 constinit LineReader<posix::FdSource> standard_input_lines{standard_input};
 
 // The form of the texts that standard output gets (console_start).

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <span>
 
 namespace zodiac::posix {
@@ -81,15 +80,19 @@ InputKind classify_socket(int fd) {
 
 }  // namespace
 
-InputKind classify_input(int fd) {
+InputKind FdInput::classify() {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return InputKind::Stream;
-  if (S_ISREG(status.st_mode) && ::lseek(fd, 0, SEEK_CUR) >= 0) return InputKind::Seekable;
+  if (::fstat(fd_, &status) != 0) return InputKind::Stream;
+  if (S_ISREG(status.st_mode) && ::lseek(fd_, 0, SEEK_CUR) >= 0) return InputKind::Seekable;
 #if defined(__linux__)
   if (S_ISFIFO(status.st_mode)) return InputKind::Pipe;
 #endif
-  if (S_ISSOCK(status.st_mode)) return classify_socket(fd);
-  if (::isatty(fd) != 0) return InputKind::Terminal;
+  if (S_ISSOCK(status.st_mode)) {
+    const InputKind kind = classify_socket(fd_);
+    stream_socket_ = kind == InputKind::StreamSocket;
+    return kind;
+  }
+  if (::isatty(fd_) != 0) return InputKind::Terminal;
   return InputKind::Stream;
 }
 
@@ -99,7 +102,7 @@ void FdInput::close_look_ahead() {
   close_if_ours(null_device_);
 }
 
-std::size_t FdInput::read_block(std::span<char> into) const {
+std::size_t FdInput::read(std::span<char> into) const {
   return read_some(fd_, into.data(), into.size());
 }
 
@@ -107,36 +110,21 @@ void FdInput::give_back(std::size_t count) const {
   ::lseek(fd_, -static_cast<off_t>(count), SEEK_CUR);
 }
 
-std::optional<std::size_t> FdInput::look(InputKind kind, std::span<char> into, bool& taken) {
-  taken = false;
-  if (kind == InputKind::StreamSocket) return receive_some(fd_, into.data(), into.size(), MSG_PEEK);
+Look FdInput::look(std::span<char> into) {
+  if (stream_socket_) return {receive_some(fd_, into.data(), into.size(), MSG_PEEK), Look::Unread};
   return look_into_pipe(into);
 }
 
-void FdInput::discard(InputKind kind, std::size_t count, std::span<char> scratch) {
-  if (kind == InputKind::Pipe) {
+void FdInput::discard(std::size_t count, std::span<char> scratch) {
+  if (!stream_socket_) {
     discard_from_pipe(count, scratch);
     return;
   }
-  // A stream socket: the bytes are there, so nothing waits.
+  // The bytes are there, so nothing waits.
   while (count > 0) {
     const std::size_t taken = receive_some(fd_, scratch.data(), std::min(count, scratch.size()), 0);
     if (taken == 0) return;
     count -= taken;
-  }
-}
-
-std::size_t FdInput::take(InputKind kind, std::span<char> into) {
-  switch (kind) {
-    case InputKind::RecordSocket:
-      // A record is taken whole or not at all.
-      return receive_some(fd_, into.data(), into.size(), 0);
-    case InputKind::Terminal:
-      return read_from_terminal(into.first(1));
-    default:
-      // Where nothing can show what comes next, only a single byte can be taken
-      // without the risk of taking more than the line.
-      return read_some(fd_, into.data(), 1);
   }
 }
 
@@ -146,7 +134,7 @@ std::size_t FdInput::take(InputKind kind, std::span<char> into) {
 // together, the lines after the fifth included. A person types slowly anyway.
 std::size_t FdInput::read_from_terminal(std::span<char> into) const {
   for (;;) {
-    const ssize_t got = ::read(fd_, into.data(), into.size());
+    const ssize_t got = ::read(fd_, into.data(), 1);
     if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0) {
       if (worth_retrying(fd_, POLLIN)) continue;
@@ -177,20 +165,20 @@ bool FdInput::open_look_ahead() {
 // The private pipe is empty whenever this starts: each call reads back all that its
 // tee copied, or gives up the private pipe. A byte left there would be shown again,
 // as input that is not there.
-std::optional<std::size_t> FdInput::look_into_pipe(std::span<char> into) {
+Look FdInput::look_into_pipe(std::span<char> into) {
   if (!is_ours(ahead_read_) && !open_look_ahead()) {
     close_look_ahead();
-    return std::nullopt;
+    return {0, Look::Refused};
   }
   for (;;) {
     const ssize_t copied = ::tee(fd_, ahead_write_, into.size(), 0);
-    if (copied == 0) return 0;
+    if (copied == 0) return {0, Look::Unread};
     if (copied < 0) {
       if (worth_retrying(fd_, POLLIN)) continue;
       // Refused (EINVAL where this pipe cannot be teed, ENOMEM): the input itself
       // decides, read a byte at a time, whether it has ended.
       close_look_ahead();
-      return std::nullopt;
+      return {0, Look::Refused};
     }
     const auto wanted = static_cast<std::size_t>(copied);
     std::size_t got = 0;
@@ -198,11 +186,11 @@ std::optional<std::size_t> FdInput::look_into_pipe(std::span<char> into) {
       const std::size_t more = read_some(ahead_read_, into.data() + got, wanted - got);
       if (more == 0) {
         close_look_ahead();
-        return std::nullopt;
+        return {0, Look::Refused};
       }
       got += more;
     }
-    return got;
+    return {got, Look::Unread};
   }
 }
 
@@ -241,7 +229,7 @@ void FdInput::discard_from_pipe(std::size_t count, std::span<char> scratch) {
 #else
 
 bool FdInput::open_look_ahead() { return false; }
-std::optional<std::size_t> FdInput::look_into_pipe(std::span<char>) { return std::nullopt; }
+Look FdInput::look_into_pipe(std::span<char>) { return {0, Look::Refused}; }
 void FdInput::discard_from_pipe(std::size_t, std::span<char>) {}
 
 #endif

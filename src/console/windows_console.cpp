@@ -101,23 +101,20 @@ std::size_t HandleConsole::to_gbk(std::wstring_view units, std::span<char> into)
 }
 
 // The input primitives (peeking_source.h) of the standard input handle: a disk file
-// read a block at a time and its file pointer moved back, a Windows pipe looked into
-// with PeekNamedPipe, a console read through ConsoleReader, anything else a byte a
-// read. A pipe that cannot be looked into (a Unix pipe under Wine) is read a byte a
-// read too.
+// whose file pointer is moved back, a Windows pipe looked into with PeekNamedPipe, a
+// console read through ConsoleReader.
 class HandleInput {
  public:
   void start();
   InputKind classify() const { return kind_; }
-  std::size_t read_block(std::span<char> into) { return read_some(into); }
+  std::size_t read(std::span<char> into);
   void give_back(std::size_t count);
-  std::optional<std::size_t> look(InputKind kind, std::span<char> into, bool& taken);
-  void discard(InputKind kind, std::size_t count, std::span<char> scratch);
-  std::size_t take(InputKind kind, std::span<char> into);
+  Look look(std::span<char> into);
+  void discard(std::size_t count, std::span<char> scratch);
+  std::size_t read_from_terminal(std::span<char> into) { return console_.read(into); }
 
  private:
   bool read_file(std::span<char> into, DWORD& got);
-  std::size_t read_some(std::span<char> into);
   std::size_t read_from_pipe(std::span<char> into);
 
   HANDLE handle_ = nullptr;
@@ -144,7 +141,7 @@ bool HandleInput::read_file(std::span<char> into, DWORD& got) {
 
 // Reads at most `into.size()` bytes; 0 at the end of input and on any failure, which
 // for this program also ends the input.
-std::size_t HandleInput::read_some(std::span<char> into) {
+std::size_t HandleInput::read(std::span<char> into) {
   DWORD got = 0;
   return read_file(into, got) ? got : 0;
 }
@@ -170,24 +167,23 @@ void HandleInput::give_back(std::size_t count) {
 // Shows what the pipe holds without taking it: of a message-mode pipe, what is left
 // of its next message. A pipe that shows nothing yet (or an empty message) is waited
 // on by reading its next byte, which is then shown as already taken.
-std::optional<std::size_t> HandleInput::look(InputKind, std::span<char> into, bool& taken) {
+Look HandleInput::look(std::span<char> into) {
   DWORD seen = 0;
   if (::PeekNamedPipe(handle_, into.data(), static_cast<DWORD>(into.size()), &seen, nullptr,
                       nullptr)) {
-    taken = seen == 0;
-    return taken ? read_from_pipe(into.first(1)) : seen;
+    if (seen > 0) return {seen, Look::Unread};
+    return {read_from_pipe(into.first(1)), Look::Taken};
   }
-  taken = false;
   // The writer gone and the pipe emptied: the end of input.
-  if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+  if (::GetLastError() == ERROR_BROKEN_PIPE) return {0, Look::Unread};
   // A pipe that cannot be looked into, such as a Unix pipe under Wine
   // (ERROR_NOT_SUPPORTED): it still holds the input.
-  return std::nullopt;
+  return {0, Look::Refused};
 }
 
 // Takes `count` bytes that look has shown; they are there, so nothing waits. A
 // message read in part keeps its rest, and the messages after it, for the next read.
-void HandleInput::discard(InputKind, std::size_t count, std::span<char> scratch) {
+void HandleInput::discard(std::size_t count, std::span<char> scratch) {
   while (count > 0) {
     const std::size_t got = read_from_pipe(scratch.first(std::min(count, scratch.size())));
     if (got == 0) return;
@@ -195,14 +191,7 @@ void HandleInput::discard(InputKind, std::size_t count, std::span<char> scratch)
   }
 }
 
-std::size_t HandleInput::take(InputKind kind, std::span<char> into) {
-  if (kind == InputKind::Terminal) return console_.read(into);
-  // Where nothing can show what comes next, only a single byte can be taken without
-  // the risk of taking more than the line.
-  return read_some(into.first(1));
-}
-
-constinit PeekingSource<HandleInput> standard_input;
+constinit PeekingSource standard_input{HandleInput()};
 constinit LineReader<PeekingSource<HandleInput>> standard_input_lines{standard_input};
 
 // Writes the GBK `text` to a console as UTF-16, converted a piece at a time. True when

@@ -30,10 +30,11 @@ namespace {
 
 using namespace zodiac::test_support;
 
-// A source that closes what it opens, which the console itself leaves to the exit.
+// A descriptor read as the console reads standard input, closing what that opens
+// once read, as the console does when it finishes.
 class ClosingFdSource : public FdSource {
  public:
-  using FdSource::FdSource;
+  explicit ClosingFdSource(int fd) : FdSource(FdInput(fd)) {}
   ~ClosingFdSource() { io().close_look_ahead(); }
   ClosingFdSource(const ClosingFdSource&) = delete;
   ClosingFdSource& operator=(const ClosingFdSource&) = delete;
@@ -175,7 +176,7 @@ TEST(FdSource, EndOfInputAtATerminalIsFinal) {
   const char end_of_file = static_cast<char>(mode.c_cc[VEOF]);
   write_fully(terminal.master.get(), std::string(1, end_of_file) + "typed later\n");
   EXPECT_EQ(in_child([&] {
-              FdSource source(terminal.slave.get());
+              ClosingFdSource source(terminal.slave.get());
               return lines_then_rest(source, terminal.slave.get(), 2);
             }),
             "<end>,<end>,|typed later\n");
@@ -270,7 +271,7 @@ TEST(FdSource, APipeThatCannotBeLookedIntoIsReadAByteAtATime) {
       // Made before any hindrance, and kept below the lowered limit.
       Fd pipe = pipe_with("to\nbe\nrest\n");
       if (::dup2(pipe.get(), 0) < 0 || !c.hinder()) return std::string("<not hindered>");
-      FdSource source(0);
+      ClosingFdSource source(0);
       return lines_then_rest(source, 0, 2);
     });
     EXPECT_EQ(seen, "to,be,|rest\n") << c.what;
@@ -285,7 +286,7 @@ TEST(FdSource, LeavesClosedStandardDescriptorsClosed) {
     Fd pipe = pipe_with("to\nrest\n");
     const int input = ::fcntl(pipe.get(), F_DUPFD_CLOEXEC, 10);
     for (const int standard : {0, 1, 2}) ::close(standard);
-    FdSource source(input);
+    ClosingFdSource source(input);
     std::string result = lines_then_rest(source, input, 1);
     for (const int standard : {0, 1, 2}) {
       if (::fcntl(standard, F_GETFD) != -1) result += " fd " + std::to_string(standard) + " open";
@@ -305,7 +306,7 @@ TEST(FdSource, TakesOneLineOfLinesPastedAtATerminal) {
   wait_until_typed(terminal.slave.get(), 11);
   set_canonical(terminal.slave.get(), true);
   EXPECT_EQ(in_child([&] {
-              FdSource source(terminal.slave.get());
+              ClosingFdSource source(terminal.slave.get());
               return lines_then_rest(source, terminal.slave.get(), 2);
             }),
             "to,be,|rest\n");
@@ -320,7 +321,7 @@ TEST(FdSource, WaitsAtATerminalThatReturnsNoByteUntilSomethingIsTyped) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 write_fully(terminal.master.get(), "late\n");
               });
-              FdSource source(terminal.slave.get());
+              ClosingFdSource source(terminal.slave.get());
               std::string seen = lines_then_rest(source, terminal.slave.get(), 1);
               typist.join();
               return seen;
@@ -348,7 +349,7 @@ TEST(FdSource, ReadsATerminalAsItsSettingsAreAndLeavesThemSo) {
     ASSERT_EQ(::tcgetattr(terminal.slave.get(), &before), 0);
     write_fully(terminal.master.get(), "十二\x7f\n");
     const std::string seen = in_child([&] {
-      FdSource source(terminal.slave.get());
+      ClosingFdSource source(terminal.slave.get());
       return next_line(source).value_or("<end>");
     });
     EXPECT_EQ(seen, c.line) << "IUTF8 " << c.iutf8;
@@ -364,7 +365,7 @@ TEST(FdSource, AHungUpTerminalIsTheEndOfInput) {
       Terminal terminal = make_terminal();
       set_canonical(terminal.slave.get(), false, static_cast<unsigned char>(min_bytes));
       terminal.master.reset();
-      FdSource source(terminal.slave.get());
+      ClosingFdSource source(terminal.slave.get());
       return lines_then_rest(source, terminal.slave.get(), 2);
     });
     EXPECT_EQ(seen, "<end>,<end>,|") << "VMIN " << min_bytes;
@@ -382,7 +383,7 @@ TEST(FdSource, KeepsTheRestOfARecordForTheNextLines) {
                           : std::vector<std::string>{"to\nbe\nor\n", "rest\n"};
       for (const std::string& record : records) write_fully(sockets.theirs.get(), record);
       EXPECT_EQ(in_child([&] {
-                  FdSource source(sockets.ours.get());
+                  ClosingFdSource source(sockets.ours.get());
                   return lines_then_rest(source, sockets.ours.get(), 3);
                 }),
                 "to,be,or,|rest\n")
@@ -401,7 +402,7 @@ TEST(FdSource, TheEndOfARecordSocketIsTheEndOfInput) {
       ASSERT_EQ(::send(sockets.theirs.get(), "", 0, 0), 0);  // A datagram socket has no end.
     }
     EXPECT_EQ(in_child([&] {
-                FdSource source(sockets.ours.get());
+                ClosingFdSource source(sockets.ours.get());
                 return lines_then_rest(source, sockets.ours.get(), 3);
               }),
               "to,last,<end>,|")
