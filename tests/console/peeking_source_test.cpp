@@ -101,6 +101,7 @@ const MemoryKind memory_kinds[] = {
     {"file, whole", InputKind::Seekable, 1 << 20, Look::Unread, InputKind::Seekable},
     {"pipe, 3 bytes a look", InputKind::Pipe, 3, Look::Unread, InputKind::Pipe},
     {"pipe, whole", InputKind::Pipe, 1 << 20, Look::Unread, InputKind::Pipe},
+    {"pipe that shows nothing yet", InputKind::Pipe, 1 << 20, Look::Taken, InputKind::Pipe},
     {"pipe that refuses a look", InputKind::Pipe, 1 << 20, Look::Refused, InputKind::Stream},
     {"stream socket", InputKind::StreamSocket, 5, Look::Unread, InputKind::StreamSocket},
     {"terminal, a line a read", InputKind::Terminal, 1 << 20, Look::Unread, InputKind::Terminal},
