@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/encodings.h"
-
 namespace zodiac {
 namespace {
 
@@ -40,22 +38,6 @@ void ConsoleLine::append(std::string_view more) noexcept {
   const std::size_t kept = std::min(more.size(), bytes_.size() - size_);
   std::copy_n(more.data(), kept, bytes_.data() + size_);
   size_ += kept;
-}
-
-void ConsoleLine::drop_cut_short_utf8_characters() noexcept {
-  std::size_t kept = 0;
-  for (std::size_t at = 0; at < size_;) {
-    const std::string_view rest(bytes_.data() + at, size_ - at);
-    if (const std::size_t cut = utf8_cut_short_length(rest)) {
-      at += cut;
-      continue;
-    }
-    const std::size_t character = std::min(utf8_character_length(rest.front()), rest.size());
-    if (kept != at) std::copy_n(rest.data(), character, bytes_.data() + kept);
-    kept += character;
-    at += character;
-  }
-  size_ = kept;
 }
 
 // Notes whether the line is still decimal digits alone, and gives it back its

@@ -11,6 +11,11 @@ namespace zodiac {
 // this many bytes is dropped. Small, because every line held lives on the stack.
 inline constexpr std::size_t max_line_bytes = 1024;
 
+// How the erase key took back what was typed on a line: whole characters, or a
+// byte at a time, as a terminal driver without IUTF8 does, which may leave the
+// first bytes of a UTF-8 character that the person saw erased.
+enum class Erases : unsigned char { WholeCharacters, Bytes };
+
 // One line of input without its line end, owned by whoever read it: its first
 // max_line_bytes bytes, but for a line of decimal digits alone (a CR may end it),
 // which keeps its digits from the first that is not zero, so that it still spells
@@ -22,10 +27,9 @@ class ConsoleLine {
   // Appends as much of `more` as still fits and drops the rest.
   void append(std::string_view more) noexcept;
 
-  // Drops every UTF-8 character cut short (utf8_cut_short_length): of a line typed at
-  // a UTF-8 terminal, what an erase left of a character whose bytes it took back one
-  // at a time, which the person saw go.
-  void drop_cut_short_utf8_characters() noexcept;
+  // How the line's erases took back what they took; WholeCharacters unless told.
+  Erases erases() const noexcept { return erases_; }
+  void set_erases(Erases erases) noexcept { erases_ = erases; }
 
  private:
   enum class Form { Digits, DigitsThenCr, Other };
@@ -38,6 +42,7 @@ class ConsoleLine {
   std::size_t size_ = 0;
   Form form_ = Form::Digits;
   std::size_t zeros_dropped_ = 0;
+  Erases erases_ = Erases::WholeCharacters;
 };
 
 }  // namespace zodiac

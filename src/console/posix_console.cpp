@@ -3,6 +3,7 @@
 // set, as the locale names it: GBK where that is GBK (or a set that holds it or that
 // it holds), UTF-8 everywhere else. Answers are read as they come, in either.
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,9 +84,15 @@ void console_report_write_error() {
 
 std::optional<ConsoleLine> console_read_line() {
   std::optional<ConsoleLine> line = standard_input_lines.read_line();
-  // A terminal whose driver lacks IUTF8 takes back a byte per erase: the line then
-  // holds what is left of a character that the person saw erased.
-  if (line && input == Input::Utf8Terminal) line->drop_cut_short_utf8_characters();
+  // A UTF-8 terminal whose driver lacks IUTF8 takes back a byte per erase: the line
+  // may hold what is left of a character that the person saw erased. The flag is read
+  // as the line ends, for it may change between lines (stty while stopped); it is
+  // only read, never set.
+  termios mode{};
+  if (line && input == Input::Utf8Terminal && ::tcgetattr(STDIN_FILENO, &mode) == 0 &&
+      (mode.c_iflag & IUTF8) == 0) {
+    line->set_erases(Erases::Bytes);
+  }
   return line;
 }
 

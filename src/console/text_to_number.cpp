@@ -192,9 +192,50 @@ std::optional<Reading> reading_in(std::string_view text, const Encoding& encodin
   return Reading{value, bytes_of_characters(text, encoding, read)};
 }
 
+// The answer as a terminal without IUTF8 showed it: without the UTF-8 characters
+// that erases cut short (utf8_cut_short_length), which the person saw go.
+class WithoutCutShortCharacters {
+ public:
+  explicit WithoutCutShortCharacters(std::string_view answer) : answer_(answer) {
+    for (std::size_t at = 0; at < answer.size();) {
+      const std::size_t cut = cut_short_at(at);
+      if (cut == 0) bytes_[size_++] = answer[at];  // A line keeps at most as many.
+      at += cut == 0 ? 1 : cut;
+    }
+  }
+
+  std::string_view text() const { return {bytes_.data(), size_}; }
+
+  // How far into the answer the first `kept` bytes of text() reach, with what erases
+  // left just after them: a reading of all of text() takes in the whole answer.
+  std::size_t reach_in_answer(std::size_t kept) const {
+    std::size_t at = 0;
+    while (at < answer_.size()) {
+      if (const std::size_t cut = cut_short_at(at)) {
+        at += cut;
+      } else if (kept > 0) {
+        ++at;
+        --kept;
+      } else {
+        break;
+      }
+    }
+    return at;
+  }
+
+ private:
+  std::size_t cut_short_at(std::size_t at) const {
+    return utf8_cut_short_length({answer_.data() + at, answer_.size() - at});
+  }
+
+  std::string_view answer_;
+  std::array<char, max_line_bytes> bytes_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
-double text_to_number(std::string_view text) {
+double text_to_number(std::string_view text, Erases erases) {
   // What a line of this text would keep: at most max_line_bytes bytes, and every
   // digit that counts of a line of digits alone.
   ConsoleLine line;
@@ -204,11 +245,23 @@ double text_to_number(std::string_view text) {
   // reading stops: 1１ is the 1 of GBK followed by other text, but 11 in UTF-8. So the
   // reading that reaches further into the answer wins; at a tie GBK, as it always
   // has: ʮ, whose UTF-8 bytes are 十 in GBK, reads 10.
-  const std::optional<Reading> as_gbk = reading_in(text, gbk_encoding);
-  if (as_gbk && as_gbk->reach == text.size()) return as_gbk->value;
-  const std::optional<Reading> as_utf8 = reading_in(text, utf8_encoding);
-  if (as_utf8 && (!as_gbk || as_utf8->reach > as_gbk->reach)) return as_utf8->value;
-  return as_gbk ? as_gbk->value : 0.0;
+  std::optional<Reading> best = reading_in(text, gbk_encoding);
+  if (best && best->reach == text.size()) return best->value;
+  const auto weigh = [&best](const std::optional<Reading>& other) {
+    if (other && (!best || other->reach > best->reach)) best = other;
+  };
+  weigh(reading_in(text, utf8_encoding));
+  // Where erases took back bytes, the answer without what they left of UTF-8
+  // characters is one more reading, weighed as the others: GBK typed there keeps
+  // every byte, and reads as it does anywhere else wherever it reads whole.
+  if (erases == Erases::Bytes) {
+    const WithoutCutShortCharacters shown(text);
+    if (std::optional<Reading> as_shown = reading_in(shown.text(), utf8_encoding)) {
+      as_shown->reach = shown.reach_in_answer(as_shown->reach);
+      weigh(as_shown);
+    }
+  }
+  return best ? best->value : 0.0;
 }
 
 }  // namespace zodiac

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/console_line.h"
+
 namespace zodiac {
 
 // The number that an answer `text` spells, read as GBK and as UTF-8 (after a byte
@@ -12,6 +14,8 @@ namespace zodiac {
 // their ASCII forms; 0 when there is none. Reads the text as a ConsoleLine keeps it:
 // decimal digits alone, of any length, give exactly the number they spell (rounded to
 // a double); of any other text, no more than the first max_line_bytes bytes count.
-double text_to_number(std::string_view text);
+// Where `erases` took back Bytes, the text without the UTF-8 characters they cut
+// short is one more reading, weighed with the others.
+double text_to_number(std::string_view text, Erases erases = Erases::WholeCharacters);
 
 }  // namespace zodiac

@@ -44,7 +44,8 @@ std::uint32_t low_bits_toward_zero(std::uint64_t bits) {
 
 std::int32_t read_whole_number() {
   const std::optional<ConsoleLine> answer = console_read_line();
-  const double number = text_to_number(answer ? answer->text() : empty_text);
+  const double number =
+      answer ? text_to_number(answer->text(), answer->erases()) : text_to_number(empty_text);
   return truncate_to_int32(number);
 }
 

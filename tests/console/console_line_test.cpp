@@ -63,48 +63,5 @@ TEST(ConsoleLine, KeepsEveryByteValue) {
   EXPECT_EQ(kept(every_byte, 7), every_byte);
 }
 
-// What a UTF-8 terminal without IUTF8 leaves in a line when an erase (⌫ here) takes
-// back a byte of a character: the rest of the character, which the person saw erased
-// and which is dropped, whatever stands around it. Whole characters stay, as do bytes
-// that start no character.
-TEST(ConsoleLine, DropsUtf8CharactersCutShort) {
-  const struct {
-    std::string typed;  // As the driver left it.
-    std::string kept;
-  } cases[] = {
-      {"十三⌫二月", "十二月"},
-      {"十三⌫⌫二月", "十二月"},
-      {"十三⌫⌫⌫二月", "十二月"},
-      {"２５⌫", "２"},
-      {"é⌫4", "4"},
-      {"😀⌫1", "1"},
-      {"😀⌫⌫⌫2", "2"},
-      {"十二 ", "十二 "},
-      {"\xE5", ""},
-      {"1\x80\xF5"
-       "2",
-       "1\x80\xF5"
-       "2"},
-      {"\xE5\x8D\x81\xC3", "十"},
-  };
-  for (const auto& c : cases) {
-    // Each erase takes back the byte before it, as the driver does.
-    std::string line;
-    for (std::string_view rest = c.typed; !rest.empty();) {
-      if (rest.starts_with("⌫")) {
-        line.pop_back();
-        rest.remove_prefix(std::string_view("⌫").size());
-      } else {
-        line += rest.front();
-        rest.remove_prefix(1);
-      }
-    }
-    ConsoleLine kept_line;
-    kept_line.append(line);
-    kept_line.drop_cut_short_utf8_characters();
-    EXPECT_EQ(kept_line.text(), c.kept) << c.typed;
-  }
-}
-
 }  // namespace
 }  // namespace zodiac

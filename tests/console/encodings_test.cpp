@@ -38,6 +38,25 @@ TEST(CharacterLength, Utf8FirstBytesAnnounceTheirLength) {
   }
 }
 
+// Each text is a view that ends before the rest of its character: what lies past the
+// view is no part of it.
+TEST(Utf8CutShortLength, CountsTheBytesOfACharacterCutShortWithinTheText) {
+  const std::string bytes = "\xE4\xB8\x89\xF0\x9F\x98\x80";  // 三, then 😀.
+  const struct {
+    std::size_t start;
+    std::size_t size;
+    std::size_t cut_short;
+  } cases[] = {
+      {0, 0, 0}, {0, 1, 1}, {0, 2, 2}, {0, 3, 0}, {0, 4, 0}, {1, 2, 0},
+      {3, 1, 1}, {3, 2, 2}, {3, 3, 3}, {3, 4, 0}, {2, 2, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string_view text(bytes.data() + c.start, c.size);
+    EXPECT_EQ(utf8_cut_short_length(text), c.cut_short) << c.start << "+" << c.size;
+  }
+  EXPECT_EQ(utf8_cut_short_length("\xE4\x41\x89"), 1u);  // A byte that continues nothing ends it.
+}
+
 TEST(WholeGbkCharacters, CutsOnlyBetweenCharacters) {
   const std::string text =
       "a\xCA\xAE\xB6\xFE"

@@ -247,6 +247,76 @@ TEST(TextToNumber, Utf8CutShortOrMalformedIsNoCharacter) {
   });
 }
 
+// An answer as a UTF-8 terminal without IUTF8 hands it over: each erase (⌫ here)
+// took back the byte before it, as its driver does.
+std::string typed_with_byte_erases(std::string_view typed) {
+  std::string line;
+  while (!typed.empty()) {
+    if (typed.starts_with("⌫")) {
+      line.pop_back();
+      typed.remove_prefix(std::string_view("⌫").size());
+    } else {
+      line += typed.front();
+      typed.remove_prefix(1);
+    }
+  }
+  return line;
+}
+
+// What an erase left of a UTF-8 character, which the person saw go, is dropped in one
+// more reading of the answer, weighed with the others: here it reaches furthest.
+TEST(TextToNumber, WhereErasesTookBytesTheAnswerReadsAlsoWithoutWhatTheyLeft) {
+  const NumberCase cases[] = {
+      {"十三⌫二月", 12},
+      {"十三⌫⌫二月", 12},
+      {"十三⌫⌫⌫二月", 12},  // The three bytes of 三 went: the screen shows 二月 alone.
+      {"２５⌫", 2},
+      {"é⌫4", 4},
+      {"😀⌫1", 1},
+      {"😀⌫⌫⌫2", 2},
+      {"1二⌫2", 12},
+      {"十二 ⌫", 12},
+      {"十二⌫", 10},
+      {"\xE5\x8D\x81\xC3", 10},  // 十, then a two-byte character's first byte.
+      {"\xE5", 0},
+      {"1\x80\xF5"
+       "2",
+       1},  // Bytes that start no character are no part of one: they stay.
+      {"十二月份", 12},
+  };
+  for (const NumberCase& c : cases) {
+    const std::string line = typed_with_byte_erases(c.text);
+    EXPECT_EQ(text_to_number(line, Erases::Bytes), c.expected) << c.text;
+  }
+  // Where whole characters were taken back, the bytes stay as they came.
+  EXPECT_EQ(text_to_number(typed_with_byte_erases("十三⌫二月")), 0);
+}
+
+// GBK typed at a UTF-8 terminal whose erases take bytes: every answer that reads whole
+// in GBK reads as it does from a pipe, though its bytes may look like UTF-8 characters
+// cut short (四月 is CB C4 D4 C2).
+TEST(TextToNumber, GbkReadsAsEverywhereWhereErasesTookBytes) {
+  const char* const numerals[] = {
+      "一",     "二",     "三",     "四",     "五",     "六",     "七",     "八",
+      "九",     "十",     "十一",   "十二",   "十三",   "十四",   "十五",   "十六",
+      "十七",   "十八",   "十九",   "二十",   "二十一", "二十二", "二十三", "二十四",
+      "二十五", "二十六", "二十七", "二十八", "二十九", "三十",   "三十一",
+  };
+  double value = 0;
+  for (const char* numeral : numerals) {
+    ++value;
+    for (const std::string& digits : {std::string(numeral), std::to_string(int(value))}) {
+      for (const char* unit : {"", "月", "月份", "日", "号"}) {
+        const std::string answer = test_support::gbk(digits + unit);
+        EXPECT_EQ(text_to_number(answer, Erases::Bytes), value) << digits << unit;
+      }
+    }
+  }
+  for (const char* other : {"十二斤", "二五", "百", "月"}) {
+    EXPECT_EQ(text_to_number(test_support::gbk(other), Erases::Bytes), 0) << other;
+  }
+}
+
 // A UTF-8 byte order mark ahead of any answer, as where files were joined, is no part
 // of it.
 TEST(TextToNumber, AUtf8ByteOrderMarkAheadOfTheAnswerIsIgnored) {

@@ -113,6 +113,17 @@ pid_t wait_until_read(int keyboard, std::string_view command = "zodiac") {
   return -1;
 }
 
+// Hexadecimal, as od writes it on one line: the bytes themselves, through the terminal.
+std::string hex(std::string_view bytes) {
+  std::ostringstream out;
+  for (const char byte : bytes) {
+    constexpr char digits[] = "0123456789abcdef";
+    const auto value = static_cast<unsigned char>(byte);
+    out << digits[value >> 4] << digits[value & 15];
+  }
+  return out.str();
+}
+
 struct TerminalCase {
   std::string_view label;
   bool iutf8;
@@ -127,11 +138,9 @@ void PrintTo(const TerminalCase& c, std::ostream* out) {
 
 class AtAUtf8Terminal : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
-  if (const auto why = no_guard()) GTEST_SKIP() << *why;
-  const TerminalCase& c = GetParam();
-  InteractiveShell shell({"C.UTF-8", c.iutf8, program_directory()});
-  for (const Step& step : c.steps) {
+// Does each step in turn, as a person at the shell's terminal.
+void perform(InteractiveShell& shell, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
     switch (step.kind) {
       case Step::Kind::Command:
         ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
@@ -150,6 +159,14 @@ TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
         break;
     }
   }
+}
+
+TEST_P(AtAUtf8Terminal, BehavesAsAProgramOfTheShell) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
+  const TerminalCase& c = GetParam();
+  InteractiveShell shell({"C.UTF-8", c.iutf8, program_directory()});
+  perform(shell, c.steps);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
   shell.type("echo \"status=$?\"\r");
   EXPECT_TRUE(shell.wait_for("status=" + std::to_string(c.status) + "\r\n")) << shell.screen();
@@ -177,6 +194,11 @@ const TerminalCase terminal_cases[] = {
     {"Ctrl-W and erase", false, run_answering(typed_month_with_erases, "25"), Scorpio, 0},
     // Without IUTF8 an erase takes back one byte of 三; the rest of it is no answer.
     {"erase", false, run_answering("十三\x7f二月", "二十五号"), Capricorn, 0},
+    // Each erase blanks one column, half of a wide character, and takes back one byte:
+    // three take back the three bytes of 三, and the line holds 十二月, though the
+    // screen shows 二月 alone.
+    {"three erases over two wide characters", false, run_answering("十三\x7f\x7f\x7f二月", "25"),
+     Capricorn, 0},
     {"erase with non-blocking input",
      false,
      {command(non_blocking_zodiac), see(utf8(texts::name_prompt.gbk)), answer("李雷\r"),
@@ -230,6 +252,53 @@ std::string case_name(const ::testing::TestParamInfo<TerminalCase>& c) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Person, AtAUtf8Terminal, ::testing::ValuesIn(terminal_cases), case_name);
+
+// Answers that a GBK terminal or ssh client types where the locale is UTF-8, C or
+// unset read as from a pipe, whether or not the driver's erase takes back bytes: its
+// bytes may look like UTF-8 characters cut short (四月 is CB C4 D4 C2).
+TEST(AtATerminal, GbkTypedWhereTheLocaleIsNotGbkReadsAsFromAPipe) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
+  const struct {
+    const char* month;
+    const char* day;
+    ZodiacSign sign;
+  } answers[] = {
+      {"三月", "二十五日", Aries},
+      {"四月份", "二十号", Taurus},
+      {"五月", "三十一日", Gemini},
+      {"七月份", "八号", Cancer},
+      {"八月", "十号", Leo},
+      {"九月", "三十日", Libra},
+      {"十二月份", "二十五号", Capricorn},
+      {"4", "二十一号", Taurus},
+  };
+  const struct {
+    std::string locale;
+    bool iutf8;
+  } terminals[] = {{"C.UTF-8", true}, {"C.UTF-8", false}, {"", false}, {"C", true}};
+  for (const auto& terminal : terminals) {
+    InteractiveShell shell({terminal.locale, terminal.iutf8, program_directory()});
+    for (const auto& a : answers) {
+      SCOPED_TRACE(std::string(a.month) + " " + a.day + " at '" + terminal.locale + "'" +
+                   (terminal.iutf8 ? "" : " without IUTF8"));
+      perform(shell, {command("zodiac\r"), answer("李雷\r"), answer(gbk(a.month) + "\r"),
+                      answer(gbk(a.day) + "\r"), see(utf8(sign_message(a.sign).gbk)), see("!!"),
+                      answer("\r\r")});
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+  }
+}
+
+// Input at the terminal, output to a pipe: what an erase left of a character is read
+// as the person saw it all the same.
+TEST(AtAUtf8Terminal, WithOutputElsewhereAnErasedCharacterStillGoes) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
+  InteractiveShell shell({"C.UTF-8", false, program_directory()});
+  perform(shell, {command("zodiac | od -An -v -tx1 | tr -d ' \\n'; echo\r"), answer("李雷\r"),
+                  answer("十三\x7f二月\r"), answer("25\r"), answer("\r\r")});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  EXPECT_TRUE(shell.wait_for(hex(transcript(Capricorn)) + "\r\n")) << shell.screen();
+}
 
 // A run killed while it waits, under a parent that puts nothing back (dash here),
 // leaves the terminal's settings exactly as they were before it started.
@@ -300,17 +369,6 @@ TEST(AtAUtf8Terminal, AnswersFromAPipeOrAFileShowInUtf8) {
   EXPECT_TRUE(shell.wait_for(utf8(sign_message(Leo).gbk))) << shell.screen();
 }
 
-// Hexadecimal, as od writes it on one line: the bytes themselves, through the terminal.
-std::string hex(std::string_view bytes) {
-  std::ostringstream out;
-  for (const char byte : bytes) {
-    constexpr char digits[] = "0123456789abcdef";
-    const auto value = static_cast<unsigned char>(byte);
-    out << digits[value >> 4] << digits[value & 15];
-  }
-  return out.str();
-}
-
 TEST(AtAUtf8Terminal, OutputToAPipeStaysGbk) {
   if (const auto why = no_guard()) GTEST_SKIP() << *why;
   InteractiveShell shell({"C.UTF-8", true, program_directory()});
@@ -327,6 +385,34 @@ TEST(AtAGbkTerminal, TheDialogueShowsInGbk) {
     std::string shown = transcript(Taurus);
     shown.replace(shown.find('\n'), 1, "\r\n");
     EXPECT_TRUE(shell.wait_for(shown)) << locale;
+  }
+}
+
+// At a GBK terminal an erase takes back one byte of a two-byte character, and the
+// line keeps the first. Those bytes are read as they are: 1月⌫2 holds 1, a lead
+// byte and 2, which reads 1, and 十三⌫二月 no number, whether or not IUTF8 is set.
+TEST(AtAGbkTerminal, AnErasedCharacterLeavesItsFirstByte) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
+  for (const bool iutf8 : {false, true}) {
+    InteractiveShell shell({"zh_CN.GBK", iutf8, program_directory()});
+    for (const auto& [month, sign] : {std::pair{"1月\x7f"
+                                                "2",
+                                                std::optional{Aquarius}},
+                                      std::pair{"十三\x7f二月", std::optional<ZodiacSign>{}}}) {
+      perform(shell, {command("zodiac\r"), answer("李雷\r"), answer(gbk(month) + "\r"),
+                      answer("25\r"), see("!!"), answer("\r\r")});
+      ASSERT_FALSE(::testing::Test::HasFatalFailure());
+      ASSERT_TRUE(shell.wait_for(InteractiveShell::prompt)) << shell.screen();
+      shell.type("echo; echo \"shown\"\r");
+      ASSERT_TRUE(shell.wait_for("shown\r\n")) << shell.screen();
+      const std::string& screen = shell.screen();
+      const std::string run = screen.substr(screen.rfind(texts::name_prompt.gbk));
+      for (std::size_t at = 0; at < sign_count; ++at) {
+        const auto shown = static_cast<ZodiacSign>(at);
+        EXPECT_EQ(run.find(sign_message(shown).gbk) != std::string::npos, sign == shown)
+            << month << (iutf8 ? "" : " without IUTF8") << ": " << readable(run);
+      }
+    }
   }
 }
 
