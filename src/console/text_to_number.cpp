@@ -79,8 +79,12 @@ struct Digit {
   bool chinese;
 };
 
-// A digit of a Chinese numeral: a Chinese one or a full-width one.
+// A digit of a Chinese numeral: a Chinese one, or one of the digits an input method
+// types in its full-width or its half-width mode, which read alike.
 std::optional<Digit> digit_of(std::string_view character, const NumberCharacters& spelled) {
+  if (character.size() == 1 && character.front() >= '0' && character.front() <= '9') {
+    return Digit{character.front() - '0', false};
+  }
   if (character == spelled.chinese_zero) return Digit{0, true};
   if (const auto value = place_in(spelled.chinese_digits, character)) return Digit{*value, true};
   if (const auto value = place_in(spelled.fullwidth_digits, character)) return Digit{*value, false};
@@ -104,9 +108,9 @@ void read_units_after_ten(Characters& in, const NumberCharacters& spelled, int& 
 }
 
 // The value of a Chinese numeral from 0 to 99, where that is the whole text but for
-// spaces around it and one unit after it (十二月, 二十五号, 廿五, 〇, ２十五); its
-// digits may be full-width ones, but at least one character must be Chinese.
-// nullopt for any other text.
+// spaces around it and one unit after it, spaces or none between (十二月, 二十五号,
+// 廿五, 〇, ２十五, 十2, 十二 月); its digits may be ASCII or full-width ones, but at
+// least one character must be Chinese. nullopt for any other text.
 std::optional<int> chinese_numeral_value(std::string_view text, const Encoding& encoding) {
   const NumberCharacters& spelled = encoding.characters;
   Characters in(text, encoding);
@@ -130,7 +134,8 @@ std::optional<int> chinese_numeral_value(std::string_view text, const Encoding& 
   } else {
     return std::nullopt;
   }
-  if (!chinese) return std::nullopt;  // Full-width digits alone read as a decimal number.
+  if (!chinese) return std::nullopt;  // Digits alone read as a decimal number.
+  in.skip_spaces();
   for (const std::string_view unit : spelled.date_units) {
     if (in.skip(unit)) break;
   }

@@ -176,8 +176,7 @@ TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
       {"十二斤", 0},    // Not a date unit.
       {"十二月月", 0},  // More than one unit.
       {"十二月日", 0},
-      {"十二 月", 0},  // A space before the unit.
-      {"二五", 0},     // Digit by digit.
+      {"二五", 0},  // Digit by digit.
       {"〇五", 0},
       {"零十", 0},
       {"零十二", 0},  // Zero leads no ten.
@@ -187,10 +186,11 @@ TEST(TextToNumber, AnyOtherChineseTextKeepsReadingAsNoNumber) {
       {"一百", 0},
       {"百", 0},
       {"月", 0},
-      {"十2", 0},  // ASCII digits do not mix with Chinese numerals.
       {"四月五日", 0},
+      {"二 五", 0},
+      {"十二 斤", 0},
+      {"十 月 份", 0},
   });
-  EXPECT_EQ(text_to_number(test_support::gbk("2十5")), 2);  // Read as it always was: 2, then text.
 }
 
 // The same answer, typed at a GBK console or at a UTF-8 terminal, or saved in either
@@ -230,6 +230,31 @@ TEST(TextToNumber, AnswersReadAlikeInGbkAndInUtf8) {
       {"2５号", 25},
       {"二十５", 25},
       {" 1２ ", 12},
+      // Half-width digits mix with Chinese numerals as full-width ones do.
+      {"2十", 20},
+      {"２十", 20},
+      {"十2", 12},
+      {"十２", 12},
+      {"2十5", 25},
+      {"２十５", 25},
+      {"十2月", 12},
+      {"1十号", 10},
+      {"廿5日", 25},
+      {"2十５", 25},
+      // A space, half- or full-width, between the number and its unit.
+      {"十二 月", 12},
+      {"十二　月", 12},
+      {"12 月", 12},
+      {"１２　月", 12},
+      {"十二 月份", 12},
+      {"二十五 号", 25},
+      {"２５ 日", 25},
+      {" 十2 月 ", 12},
+      // What the README says reads otherwise stays so.
+      {"十二 斤", 0},
+      {"二 五", 0},
+      {"12 3", 12},
+      {"12月25日", 12},
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(text_to_number(c.text), c.expected) << "UTF-8 \"" << c.text << '"';
@@ -306,7 +331,7 @@ TEST(TextToNumber, GbkReadsAsEverywhereWhereErasesTookBytes) {
   for (const char* numeral : numerals) {
     ++value;
     for (const std::string& digits : {std::string(numeral), std::to_string(int(value))}) {
-      for (const char* unit : {"", "月", "月份", "日", "号"}) {
+      for (const char* unit : {"", "月", "月份", "日", "号", " 月"}) {
         const std::string answer = test_support::gbk(digits + unit);
         EXPECT_EQ(text_to_number(answer, Erases::Bytes), value) << digits << unit;
       }

@@ -199,6 +199,15 @@ const TerminalCase terminal_cases[] = {
     // screen shows 二月 alone.
     {"three erases over two wide characters", false, run_answering("十三\x7f\x7f\x7f二月", "25"),
      Capricorn, 0},
+    // Ctrl-W takes back the bytes of 二 alone (the driver takes 十's last for a word's
+    // end), so the line holds 十9, read as 19, though the screen shows 9.
+    {"Ctrl-W over wide characters", false,
+     run_answering("2",
+                   "十二\x17"
+                   "9"),
+     Pisces, 0},
+    {"half-width digits in numerals, spaces before units", true,
+     run_answering("十2 月", "2十5　号"), Capricorn, 0},
     {"erase with non-blocking input",
      false,
      {command(non_blocking_zodiac), see(utf8(texts::name_prompt.gbk)), answer("李雷\r"),
@@ -271,6 +280,7 @@ TEST(AtATerminal, GbkTypedWhereTheLocaleIsNotGbkReadsAsFromAPipe) {
       {"九月", "三十日", Libra},
       {"十二月份", "二十五号", Capricorn},
       {"4", "二十一号", Taurus},
+      {"十2 月", "2十5号", Capricorn},
   };
   const struct {
     std::string locale;

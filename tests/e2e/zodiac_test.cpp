@@ -91,10 +91,19 @@ TEST(Zodiac, AnswersReadAlikeInEveryEncoding) {
     std::string_view day;
     std::optional<ZodiacSign> sign;
   } cases[] = {
-      {"1１", "2５", Sagittarius},       {"１1", "2５号", Sagittarius},
-      {"十１", "二十５", Sagittarius},   {"1１月", "25", Sagittarius},
-      {"十二月", "２５号", Capricorn},   {"4", "25", Taurus},
-      {"十二月份", "廿五日", Capricorn}, {"13", "1", std::nullopt},
+      {"1１", "2５", Sagittarius},
+      {"１1", "2５号", Sagittarius},
+      {"十１", "二十５", Sagittarius},
+      {"1１月", "25", Sagittarius},
+      {"十二月", "２５号", Capricorn},
+      {"4", "25", Taurus},
+      {"十二月份", "廿五日", Capricorn},
+      {"13", "1", std::nullopt},
+      // Half-width digits mix as full-width ones; a space may stand before a unit.
+      {"十2", "2十5", Capricorn},
+      {"4", "2十", Taurus},
+      {"十二 月", "２５　日", Capricorn},
+      {"十２　月份", "二十五 号", Capricorn},
   };
   for (const auto& c : cases) {
     const std::string answers_utf8 =
