@@ -44,6 +44,12 @@ bool locale_speaks_utf8() {
   return true;
 }
 
+// Whether the terminal's driver takes back a byte per erase, lacking IUTF8.
+bool erases_take_bytes() {
+  termios mode{};
+  return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_iflag & IUTF8) == 0;
+}
+
 }  // namespace
 
 void console_start() {
@@ -88,11 +94,7 @@ std::optional<ConsoleLine> console_read_line() {
   // may hold what is left of a character that the person saw erased. The flag is read
   // as the line ends, for it may change between lines (stty while stopped); it is
   // only read, never set.
-  termios mode{};
-  if (line && input == Input::Utf8Terminal && ::tcgetattr(STDIN_FILENO, &mode) == 0 &&
-      (mode.c_iflag & IUTF8) == 0) {
-    line->set_erases(Erases::Bytes);
-  }
+  if (line && input == Input::Utf8Terminal && erases_take_bytes()) line->set_erases(Erases::Bytes);
   return line;
 }
 
