@@ -9,6 +9,7 @@ namespace zodiac {
 struct NumberCharacters {
   std::array<std::string_view, 10> fullwidth_digits;
   std::string_view fullwidth_space;
+  std::string_view fullwidth_signs;  // Characters of one length, joined.
   std::array<std::string_view, 10> chinese_digits;
   std::string_view chinese_zero;
   std::string_view chinese_ten;

@@ -74,6 +74,17 @@ std::optional<int> place_in(const std::array<std::string_view, size>& list,
   return std::nullopt;
 }
 
+// Where `character` is among the characters of `joined`, each as long as it is.
+std::optional<std::size_t> place_among(std::string_view joined, std::string_view character) {
+  if (character.empty()) return std::nullopt;
+  for (std::size_t at = 0; at + character.size() <= joined.size(); at += character.size()) {
+    if (std::string_view(joined.data() + at, character.size()) == character) {
+      return at / character.size();
+    }
+  }
+  return std::nullopt;
+}
+
 struct Digit {
   int value;
   bool chinese;
@@ -144,9 +155,12 @@ std::optional<int> chinese_numeral_value(std::string_view text, const Encoding& 
   return value;
 }
 
-// Copies `text` into `out` as ASCII, turning full-width digits and spaces into their
-// ASCII forms. Stops at the first other character beyond ASCII, which no number
-// holds, or when `out` is full.
+// The ASCII forms of NumberCharacters::fullwidth_signs, in their order.
+constexpr std::string_view fullwidth_sign_forms = "+-.eE";
+
+// Copies `text` into `out` as ASCII, turning full-width digits, spaces, signs, points
+// and exponents into their ASCII forms, as an input method types them in either mode. Stops at the
+// first other character beyond ASCII, which no number holds, or when `out` is full.
 std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::span<char> out) {
   const NumberCharacters& spelled = encoding.characters;
   Characters in(text, encoding);
@@ -159,6 +173,8 @@ std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::
       out[used++] = ' ';
     } else if (const auto digit = place_in(spelled.fullwidth_digits, character)) {
       out[used++] = static_cast<char>('0' + *digit);
+    } else if (const auto sign = place_among(spelled.fullwidth_signs, character)) {
+      out[used++] = fullwidth_sign_forms[*sign];
     } else {
       break;
     }

@@ -250,6 +250,16 @@ TEST(TextToNumber, AnswersReadAlikeInGbkAndInUtf8) {
       {"二十五 号", 25},
       {"２５ 日", 25},
       {" 十2 月 ", 12},
+      // Signs, points and exponents full-width as half-width.
+      {"＋４", 4},
+      {"+４", 4},
+      {"－１", -1},
+      {"３．９", 3.9},
+      {"１.５", 1.5},
+      {"２ｅ１", 20},
+      {"２Ｅ１", 20},
+      {"－２．５ｅ１", -25},
+      {"＋＋４", 0},
       // What the README says reads otherwise stays so.
       {"十二 斤", 0},
       {"二 五", 0},

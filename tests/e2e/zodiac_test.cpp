@@ -104,6 +104,7 @@ TEST(Zodiac, AnswersReadAlikeInEveryEncoding) {
       {"4", "2十", Taurus},
       {"十二 月", "２５　日", Capricorn},
       {"十２　月份", "二十五 号", Capricorn},
+      {"＋１２", "２．５ｅ１", Capricorn},
   };
   for (const auto& c : cases) {
     const std::string answers_utf8 =
