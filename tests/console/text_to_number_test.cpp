@@ -347,9 +347,23 @@ TEST(TextToNumber, GbkReadsAsEverywhereWhereErasesTookBytes) {
       }
     }
   }
-  for (const char* other : {"十二斤", "二五", "百", "月"}) {
-    EXPECT_EQ(text_to_number(test_support::gbk(other), Erases::Bytes), 0) << other;
+  for (const NumberCase& c : std::initializer_list<NumberCase>{{"２十五", 25},
+                                                               {"十2", 12},
+                                                               {"２５　号", 25},
+                                                               {"＋４", 4},
+                                                               {"２ｅ１", 20},
+                                                               {"12 3", 12},
+                                                               {"25th", 25},
+                                                               {"十二斤", 0},
+                                                               {"二五", 0},
+                                                               {"百", 0},
+                                                               {"月", 0}}) {
+    EXPECT_EQ(text_to_number(test_support::gbk(c.text), Erases::Bytes), c.expected) << c.text;
   }
+  // Not so a number followed by other text: 四 (CB C4) looks like two characters cut
+  // short, and without them the reading takes in more. The README says so.
+  EXPECT_EQ(text_to_number(test_support::gbk("12四3"), Erases::Bytes), 123);
+  EXPECT_EQ(text_to_number(test_support::gbk("12四3")), 12);
 }
 
 // A UTF-8 byte order mark ahead of any answer, as where files were joined, is no part
