@@ -74,10 +74,12 @@ std::optional<int> place_in(const std::array<std::string_view, size>& list,
   return std::nullopt;
 }
 
-// Where `character` is among the characters of `joined`, each as long as it is.
-std::optional<std::size_t> place_among(std::string_view joined, std::string_view character) {
-  if (character.empty()) return std::nullopt;
-  for (std::size_t at = 0; at + character.size() <= joined.size(); at += character.size()) {
+// Where `character` is among the `count` characters of `joined`, all of one length;
+// nullopt where it is not, or is not of their length.
+std::optional<std::size_t> place_among(std::string_view joined, std::size_t count,
+                                       std::string_view character) {
+  if (character.size() * count != joined.size()) return std::nullopt;
+  for (std::size_t at = 0; at < joined.size(); at += character.size()) {
     if (std::string_view(joined.data() + at, character.size()) == character) {
       return at / character.size();
     }
@@ -173,7 +175,8 @@ std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::
       out[used++] = ' ';
     } else if (const auto digit = place_in(spelled.fullwidth_digits, character)) {
       out[used++] = static_cast<char>('0' + *digit);
-    } else if (const auto sign = place_among(spelled.fullwidth_signs, character)) {
+    } else if (const auto sign =
+                   place_among(spelled.fullwidth_signs, fullwidth_sign_forms.size(), character)) {
       out[used++] = fullwidth_sign_forms[*sign];
     } else {
       break;

@@ -111,6 +111,7 @@ TEST(TextToNumber, TextHoldingNoNumberGivesZero) {
       {"\xA3", 0},                    // A lead byte cut off from its trail.
       {"\xA3\xC1", 0},                // Ａ, a full-width letter.
       {"\x80\x35", 0},                // 0x80 starts no character; 0x35 is 5.
+      {"\xBC\x34", 0},                // A byte of ＋'s UTF-8 (EF BC 8B) is no sign.
       {std::string("\0\x35", 2), 0},  // A NUL byte ends the text.
   });
 }
