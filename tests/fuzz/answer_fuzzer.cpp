@@ -1,5 +1,6 @@
 // Converts arbitrary answer text, and arbitrary doubles, to whole numbers and
 // checks the results against what the C++ language itself defines.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -45,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double number = zodiac::text_to_number(text);
   require(zodiac::truncate_to_int32(number) == expected_truncation(number));
   if (const double digits = plain_digits_value(text); digits >= 0) require(number == digits);
+
+  // As typed at a terminal whose erases take back bytes: one more reading, which
+  // changes nothing of a text without a byte beyond ASCII.
+  const double typed = zodiac::text_to_number(text, zodiac::Erases::Bytes);
+  if (!std::isnan(number)) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) require(typed == number);
+  }
 
   if (size >= sizeof(double)) {
     double raw = 0;
