@@ -41,8 +41,8 @@ class ConsoleLine {
   std::array<char, max_line_bytes> bytes_{};
   std::size_t size_ = 0;
   Form form_ = Form::Digits;
+  Erases erases_ = Erases::WholeCharacters;  // Beside form_, in what would be padding.
   std::size_t zeros_dropped_ = 0;
-  Erases erases_ = Erases::WholeCharacters;
 };
 
 }  // namespace zodiac

@@ -44,8 +44,10 @@ bool locale_speaks_utf8() {
   return true;
 }
 
-// Whether the terminal's driver takes back a byte per erase, lacking IUTF8.
-bool erases_take_bytes() {
+// Whether the terminal's driver takes back a byte per erase, lacking IUTF8. Kept out
+// of line: inlined, its buffer would bring the stack protector's check to every line
+// read, terminal or not.
+[[gnu::noinline]] bool erases_take_bytes() {
   termios mode{};
   return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_iflag & IUTF8) == 0;
 }
