@@ -208,6 +208,7 @@ const TerminalCase terminal_cases[] = {
      Pisces, 0},
     {"half-width digits in numerals, spaces before units", true,
      run_answering("十2 月", "2十5　号"), Capricorn, 0},
+    {"full-width signs and exponents", true, run_answering("＋１２", "２．５ｅ１"), Capricorn, 0},
     {"erase with non-blocking input",
      false,
      {command(non_blocking_zodiac), see(utf8(texts::name_prompt.gbk)), answer("李雷\r"),
