@@ -2,11 +2,17 @@
 // writes, the input it leaves and its exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -350,6 +356,89 @@ TEST(Zodiac, WaitsForInputWithoutSpendingTheProcessor) {
     const double after_waiting = cpu_seconds_of_run(non_blocking_pipe, std::chrono::seconds(2));
     EXPECT_LT(after_waiting - at_once, 0.3) << what;
   }
+}
+
+// What the program's ELF file says of its PT_GNU_RELRO range, and the address of the
+// segment that holds the file's start, where the load bias shows.
+struct RelroOfFile {
+  std::uintptr_t address = 0;
+  std::uintptr_t size = 0;  // 0 where it has none.
+  std::uintptr_t first_segment = 0;
+};
+RelroOfFile relro_of(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  ElfW(Ehdr) header{};
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  file.seekg(static_cast<std::streamoff>(header.e_phoff));
+  RelroOfFile found;
+  for (unsigned at = 0; at < header.e_phnum && file; ++at) {
+    ElfW(Phdr) segment{};
+    file.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (segment.p_type == PT_LOAD && segment.p_offset == 0) found.first_segment = segment.p_vaddr;
+    if (segment.p_type == PT_GNU_RELRO) {
+      found.address = segment.p_vaddr;
+      found.size = segment.p_memsz;
+    }
+  }
+  return found;
+}
+
+// A loader, or the program itself where nothing loads it (a static-pie over musl),
+// makes the whole pages of what relocation wrote (PT_GNU_RELRO: the constructor
+// tables, the GOT, the pointers in constant data) read-only before main. Seen from
+// outside while the program waits for its first answer: no byte of those pages is
+// writable in its /proc/<pid>/maps.
+TEST(Zodiac, WhatRelocationWroteIsReadOnlyOnceItRuns) {
+#ifdef ZODIAC_TESTS_EMULATED
+  GTEST_SKIP() << "the maps of a program run under qemu-user are qemu's own";
+#endif
+  const RelroOfFile file = relro_of(program);
+  ASSERT_NE(file.size, 0U) << program << " has no PT_GNU_RELRO segment";
+  const Pipe input = make_pipe();
+  Capture output;
+  ChildProcess zodiac({program}, input.read.get(), output.pipe.write.get());
+  char prompt = 0;  // Its first prompt, written once it waits for the answer.
+  ASSERT_EQ(::read(output.pipe.read.get(), &prompt, 1), 1);
+
+  std::ifstream maps("/proc/" + std::to_string(zodiac.pid()) + "/maps");
+  const std::string path = std::filesystem::canonical(program).string();
+  struct Mapping {
+    std::uintptr_t start, end;
+    bool writable;
+  };
+  std::vector<Mapping> mappings;
+  std::optional<std::uintptr_t> bias;
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    std::uintptr_t offset = 0;
+    char dash = 0;
+    std::string permissions;
+    std::string device;
+    std::string inode;
+    std::string name;
+    fields >> std::hex >> start >> dash >> end >> permissions >> offset >> device >> inode;
+    std::getline(fields >> std::ws, name);  // The rest of the line, spaces and all.
+    mappings.push_back({start, end, permissions.size() > 1 && permissions[1] == 'w'});
+    if (name == path && offset == 0 && !bias) bias = start - file.first_segment;
+  }
+  ASSERT_TRUE(bias) << "no mapping of " << path << " at offset 0";
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = (*bias + file.address) & ~(page - 1);
+  const std::uintptr_t last = (*bias + file.address + file.size) & ~(page - 1);
+  // The linker ends the segment on a page boundary, so that it has a whole page.
+  ASSERT_LT(first, last);
+  std::uintptr_t mapped = 0;
+  for (const Mapping& mapping : mappings) {
+    const std::uintptr_t from = std::max(mapping.start, first);
+    const std::uintptr_t to = std::min(mapping.end, last);
+    if (from >= to) continue;
+    mapped += to - from;
+    EXPECT_FALSE(mapping.writable)
+        << std::hex << "writable: " << from << "-" << to << " of " << first << "-" << last;
+  }
+  EXPECT_EQ(mapped, last - first);
 }
 
 // Whichever of standard input, output and error are closed, a run ends with the

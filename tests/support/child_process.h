@@ -32,6 +32,8 @@ class ChildProcess {
 
   // Waits for it to end, killing it once `limit` has passed.
   Outcome wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Its process id, while it has not been waited for.
+  [[nodiscard]] int pid() const { return pid_; }
 
  private:
   int pid_ = -1;
