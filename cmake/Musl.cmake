@@ -11,7 +11,8 @@
 # musl-gcc uses for C); and links them with -nostdlib, naming every file itself:
 # musl's rcrt1.o (the start file that relocates a static-pie), crti.o and crtn.o
 # and libc.a, GCC's crtbeginS.o and crtendS.o, and libgcc.a for any helper the
-# compiler calls. g++ would add libstdc++ (built for glibc) and libm to the link;
+# compiler calls. rcrt1.o leaves the relocated data (RELRO) writable, where a
+# loader would protect it: the program does that itself (src/console/musl_relro.cpp). g++ would add libstdc++ (built for glibc) and libm to the link;
 # here nothing adds them.
 #
 # Why that is sound. The program uses only the header-only parts of the C++

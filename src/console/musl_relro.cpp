@@ -18,10 +18,11 @@ extern "C" [[gnu::visibility("hidden")]] const ElfW(Ehdr) __ehdr_start;
 namespace zodiac {
 namespace {
 
-// A constructor rather than a call from main: it runs before main as a loader's
-// protection would, and nothing else of the program needs to know of it. It costs
-// one entry in the constructor table and its relocation; the table and the range
-// are then read-only, and nothing of musl's start writes to them after it.
+// A constructor rather than a call from console_start: it protects the range
+// before main, as a loader would, and nothing else of the program needs to know of
+// it. It costs an entry in the constructor table and that entry's relocation.
+// Nothing writes to the range after it: musl's start runs the constructors last,
+// just before main.
 [[gnu::constructor]] void protect_relocated_data() {
   const std::uintptr_t header = reinterpret_cast<std::uintptr_t>(&__ehdr_start);
   const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(header + __ehdr_start.e_phoff);
