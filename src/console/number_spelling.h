@@ -19,11 +19,3 @@ struct NumberCharacters {
 };
 
 }  // namespace zodiac
-
-// What the list ZODIAC_NUMBER_CHARACTERS(...) of console/number_characters.inc
-// becomes in the header the build makes of it (cmake/Texts.cmake): the characters
-// in GBK, then in UTF-8.
-#define ZODIAC_NUMBER_CHARACTERS_IN_GBK(...) \
-  inline constexpr NumberCharacters gbk_number_characters{__VA_ARGS__};
-#define ZODIAC_NUMBER_CHARACTERS_IN_UTF8(...) \
-  inline constexpr NumberCharacters utf8_number_characters{__VA_ARGS__};

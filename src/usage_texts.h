@@ -1,8 +1,13 @@
-// What `zodiac --help` and `zodiac --version` write, written here in UTF-8 so that
-// it reads as Chinese. Each line ZODIAC_TEXT(name, "...") is one text; the build
-// makes of this list the header usage_texts.h, which holds each as the Text
-// usage::name in GBK and in UTF-8 (cmake/Texts.cmake).
-ZODIAC_TEXT(help_text,
+// What `zodiac --help` and `zodiac --version` write, written once, in UTF-8, as
+// gbk_and_utf8<"...">: the compiler derives its GBK form (console/text.h).
+#pragma once
+
+#include "console/text.h"
+#include "zodiac_version.h"
+
+namespace zodiac::usage {
+
+inline constexpr Text help_text = gbk_and_utf8<
     "用法：zodiac [--help | --version]\n"
     "\n"
     "询问您的尊名、生日月份和生日日期，每问读一行回答；然后写出生日所在的星座（十二星座之一）和它的性格，感谢使用，再等两行输入后结束。\n"
@@ -13,13 +18,15 @@ ZODIAC_TEXT(help_text,
     "  --help     显示本说明后退出\n"
     "  --version  显示版本后退出\n"
     "\n"
-    "详见手册页 zodiac(1) 或 README.md。\n")
+    "详见手册页 zodiac(1) 或 README.md。\n">;
 
 // As GNU tools write it. ZODIAC_VERSION is project()'s, ZODIAC_COPYRIGHT the
 // copyright line of LICENSE (zodiac_version.h).
-ZODIAC_TEXT(version_text,
-    "zodiac " ZODIAC_VERSION "\n"
-    ZODIAC_COPYRIGHT "\n"
-    "License: MIT <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n")
+inline constexpr Text version_text =
+    gbk_and_utf8<"zodiac " ZODIAC_VERSION "\n" ZODIAC_COPYRIGHT
+                 "\n"
+                 "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n">;
+
+}  // namespace zodiac::usage
