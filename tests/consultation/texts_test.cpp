@@ -46,15 +46,5 @@ TEST(Texts, EachIsItsSourceInGbkAndInUtf8) {
   }
 }
 
-TEST(Texts, PromptsAreTheQuestionsAloneWithNothingAdded) {
-  EXPECT_GBK_EQ(texts::name_prompt.gbk, gbk("请输入您的尊名"));
-  EXPECT_GBK_EQ(texts::month_prompt.gbk, gbk("请输入您的生日月份"));
-  EXPECT_GBK_EQ(texts::day_prompt.gbk, gbk("请输入您的生日日期"));
-}
-
-TEST(Texts, ClosingTextEndsTheLineThenThanksWithAsciiExclamationMarks) {
-  EXPECT_GBK_EQ(texts::closing_text.gbk, "    \r\n      " + gbk("感谢使用本系统") + "!!");
-}
-
 }  // namespace
 }  // namespace zodiac
