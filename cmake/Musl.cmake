@@ -12,8 +12,9 @@
 # musl's rcrt1.o (the start file that relocates a static-pie), crti.o and crtn.o
 # and libc.a, GCC's crtbeginS.o and crtendS.o, and libgcc.a for any helper the
 # compiler calls. rcrt1.o leaves the relocated data (RELRO) writable, where a
-# loader would protect it: the program does that itself (src/console/musl_relro.cpp). g++ would add libstdc++ (built for glibc) and libm to the link;
-# here nothing adds them.
+# loader would protect it: the program does that itself
+# (src/console/musl_relro.cpp). g++ would add libstdc++ (built for glibc) and libm
+# to the link; here nothing adds them.
 #
 # Why that is sound. The program uses only the header-only parts of the C++
 # library (string_view, array, optional, algorithm, concepts): inline templates and
