@@ -445,6 +445,10 @@ TEST(Zodiac, WhatRelocationWroteIsReadOnlyOnceItRuns) {
 // descriptors it started with: those it opens to look ahead in a pipe take none of
 // the standard numbers, and are closed again.
 TEST(Zodiac, EndsWithTheDescriptorsItStartedWith) {
+#ifdef ZODIAC_TESTS_EMULATED
+  GTEST_SKIP() << "ptrace traces the emulator that runs the program under qemu-user, "
+                  "whose descriptors are its own";
+#endif
   for (int closed = 0; closed < 8; ++closed) {
     const Fd input = pipe_with(answers);
     const Fd output(::open("/dev/null", O_WRONLY | O_CLOEXEC));
