@@ -259,12 +259,8 @@ class WithoutCutShortCharacters {
 
 }  // namespace
 
-double text_to_number(std::string_view text, Erases erases) {
-  // What a line of this text would keep: at most max_line_bytes bytes, and every
-  // digit that counts of a line of digits alone.
-  ConsoleLine line;
-  line.append(text);
-  text = line.text();
+double text_to_number(const ConsoleLine& line) {
+  const std::string_view text = line.text();
   // The encoding an answer is in shows in the whole of it, not in where a first
   // reading stops: 1１ is the 1 of GBK followed by other text, but 11 in UTF-8. So the
   // reading that reaches further into the answer wins; at a tie GBK, as it always
@@ -278,7 +274,7 @@ double text_to_number(std::string_view text, Erases erases) {
   // Where erases took back bytes, the answer without what they left of UTF-8
   // characters is one more reading, weighed as the others: GBK typed there keeps
   // every byte, and reads as it does anywhere else wherever it reads whole.
-  if (erases == Erases::Bytes) {
+  if (line.erases() == Erases::Bytes) {
     const WithoutCutShortCharacters shown(text);
     if (std::optional<Reading> as_shown = reading_in(shown.text(), utf8_encoding)) {
       as_shown->reach = shown.reach_in_answer(as_shown->reach);

@@ -10,8 +10,9 @@
 namespace zodiac {
 namespace {
 
-// Stands in for an answer line that never came.
-constexpr std::string_view empty_text{};
+// Stands in for an answer line that never came: empty, and all zeros, so that it
+// takes no room in the executable.
+constinit ConsoleLine no_answer;
 
 // The fields of an IEEE 754 double.
 constexpr int fraction_bits = 52;
@@ -44,9 +45,7 @@ std::uint32_t low_bits_toward_zero(std::uint64_t bits) {
 
 std::int32_t read_whole_number() {
   const std::optional<ConsoleLine> answer = console_read_line();
-  const double number =
-      answer ? text_to_number(answer->text(), answer->erases()) : text_to_number(empty_text);
-  return truncate_to_int32(number);
+  return truncate_to_int32(text_to_number(answer ? *answer : no_answer));
 }
 
 std::int32_t truncate_to_int32(double x) {

@@ -11,6 +11,15 @@
 namespace zodiac {
 namespace {
 
+// The number that an answer line holding `text` spells, the line kept as the console
+// keeps it.
+double number_in(std::string_view text, Erases erases = Erases::WholeCharacters) {
+  ConsoleLine line;
+  line.append(text);
+  line.set_erases(erases);
+  return text_to_number(line);
+}
+
 struct NumberCase {
   std::string text;
   double expected;
@@ -18,7 +27,7 @@ struct NumberCase {
 
 void expect_numbers(std::initializer_list<NumberCase> cases) {
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(text_to_number(c.text), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(number_in(c.text), c.expected) << '"' << c.text << '"';
   }
 }
 
@@ -94,10 +103,10 @@ TEST(TextToNumber, OtherFormsReadAsStrtodReadsThem) {
       {"3\xD4\xC2", 3},  // 3月: the number ends where the text stops being one.
   });
   for (const char* beyond_double : {"1e400", "inf", "infinity"}) {
-    EXPECT_EQ(text_to_number(beyond_double), HUGE_VAL) << beyond_double;
+    EXPECT_EQ(number_in(beyond_double), HUGE_VAL) << beyond_double;
   }
-  EXPECT_EQ(text_to_number("-1e400"), -HUGE_VAL);
-  EXPECT_TRUE(std::isnan(text_to_number("nan")));
+  EXPECT_EQ(number_in("-1e400"), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(number_in("nan")));
 }
 
 TEST(TextToNumber, TextHoldingNoNumberGivesZero) {
@@ -119,7 +128,7 @@ TEST(TextToNumber, TextHoldingNoNumberGivesZero) {
 // Texts written in UTF-8 here and handed over in GBK, as a Chinese console types them.
 void expect_gbk_numbers(std::initializer_list<NumberCase> cases) {
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(text_to_number(test_support::gbk(c.text)), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(number_in(test_support::gbk(c.text)), c.expected) << '"' << c.text << '"';
   }
 }
 
@@ -268,8 +277,8 @@ TEST(TextToNumber, AnswersReadAlikeInGbkAndInUtf8) {
       {"12月25日", 12},
   };
   for (const NumberCase& c : cases) {
-    EXPECT_EQ(text_to_number(c.text), c.expected) << "UTF-8 \"" << c.text << '"';
-    EXPECT_EQ(text_to_number(test_support::gbk(c.text)), c.expected) << "GBK \"" << c.text << '"';
+    EXPECT_EQ(number_in(c.text), c.expected) << "UTF-8 \"" << c.text << '"';
+    EXPECT_EQ(number_in(test_support::gbk(c.text)), c.expected) << "GBK \"" << c.text << '"';
   }
 }
 
@@ -322,10 +331,10 @@ TEST(TextToNumber, WhereErasesTookBytesTheAnswerReadsAlsoWithoutWhatTheyLeft) {
   };
   for (const NumberCase& c : cases) {
     const std::string line = typed_with_byte_erases(c.text);
-    EXPECT_EQ(text_to_number(line, Erases::Bytes), c.expected) << c.text;
+    EXPECT_EQ(number_in(line, Erases::Bytes), c.expected) << c.text;
   }
   // Where whole characters were taken back, the bytes stay as they came.
-  EXPECT_EQ(text_to_number(typed_with_byte_erases("十三⌫二月")), 0);
+  EXPECT_EQ(number_in(typed_with_byte_erases("十三⌫二月")), 0);
 }
 
 // GBK typed at a UTF-8 terminal whose erases take bytes: every answer that reads whole
@@ -344,7 +353,7 @@ TEST(TextToNumber, GbkReadsAsEverywhereWhereErasesTookBytes) {
     for (const std::string& digits : {std::string(numeral), std::to_string(int(value))}) {
       for (const char* unit : {"", "月", "月份", "日", "号", " 月"}) {
         const std::string answer = test_support::gbk(digits + unit);
-        EXPECT_EQ(text_to_number(answer, Erases::Bytes), value) << digits << unit;
+        EXPECT_EQ(number_in(answer, Erases::Bytes), value) << digits << unit;
       }
     }
   }
@@ -359,12 +368,12 @@ TEST(TextToNumber, GbkReadsAsEverywhereWhereErasesTookBytes) {
                                                                {"二五", 0},
                                                                {"百", 0},
                                                                {"月", 0}}) {
-    EXPECT_EQ(text_to_number(test_support::gbk(c.text), Erases::Bytes), c.expected) << c.text;
+    EXPECT_EQ(number_in(test_support::gbk(c.text), Erases::Bytes), c.expected) << c.text;
   }
   // Not so a number followed by other text: 四 (CB C4) looks like two characters cut
   // short, and without them the reading takes in more. The README says so.
-  EXPECT_EQ(text_to_number(test_support::gbk("12四3"), Erases::Bytes), 123);
-  EXPECT_EQ(text_to_number(test_support::gbk("12四3")), 12);
+  EXPECT_EQ(number_in(test_support::gbk("12四3"), Erases::Bytes), 123);
+  EXPECT_EQ(number_in(test_support::gbk("12四3")), 12);
 }
 
 // A UTF-8 byte order mark ahead of any answer, as where files were joined, is no part

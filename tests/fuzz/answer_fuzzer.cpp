@@ -43,13 +43,17 @@ double plain_digits_value(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  const double number = zodiac::text_to_number(text);
+  // The text as an answer line that the console hands over.
+  zodiac::ConsoleLine line;
+  line.append(text);
+  const double number = zodiac::text_to_number(line);
   require(zodiac::truncate_to_int32(number) == expected_truncation(number));
   if (const double digits = plain_digits_value(text); digits >= 0) require(number == digits);
 
   // As typed at a terminal whose erases take back bytes: one more reading, which
   // changes nothing of a text without a byte beyond ASCII.
-  const double typed = zodiac::text_to_number(text, zodiac::Erases::Bytes);
+  line.set_erases(zodiac::Erases::Bytes);
+  const double typed = zodiac::text_to_number(line);
   if (!std::isnan(number)) {
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
