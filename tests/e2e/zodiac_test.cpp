@@ -45,22 +45,23 @@ struct Capture {
   }
 };
 
-TEST(Zodiac, AnswersFromAFile) {
-  const Fd input = file_with(answers);
-  Capture output;
-  const Outcome outcome = run_program({program}, input.get(), output.pipe.write.get());
-  EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_GBK_EQ(output.take(), transcript(Taurus));
-  EXPECT_EQ(offset_of(input.get()), static_cast<long>(answers.size() - after_five_lines.size()));
-}
-
-TEST(Zodiac, AnswersFromAPipe) {
-  const Fd input = pipe_with(answers);
-  Capture output;
-  const Outcome outcome = run_program({program}, input.get(), output.pipe.write.get());
-  EXPECT_EQ(outcome.exit_status, 0);
-  EXPECT_GBK_EQ(output.take(), transcript(Taurus));
-  EXPECT_EQ(read_available(input.get()), after_five_lines);
+// From a file the program seeks back to just past the fifth line; from a pipe it
+// takes no more than the five lines.
+TEST(Zodiac, AnswersFromAFileOrAPipe) {
+  for (const bool from_pipe : {false, true}) {
+    const Fd input = from_pipe ? pipe_with(answers) : file_with(answers);
+    Capture output;
+    const Outcome outcome = run_program({program}, input.get(), output.pipe.write.get());
+    const char* const feed = from_pipe ? "pipe" : "file";
+    EXPECT_EQ(outcome.exit_status, 0) << feed;
+    EXPECT_GBK_EQ(output.take(), transcript(Taurus)) << feed;
+    if (from_pipe) {
+      EXPECT_EQ(read_available(input.get()), after_five_lines);
+    } else {
+      EXPECT_EQ(offset_of(input.get()),
+                static_cast<long>(answers.size() - after_five_lines.size()));
+    }
+  }
 }
 
 // As a shell user writes it: `(zodiac; cat) < answers.txt` and `... | (zodiac; cat)`.
