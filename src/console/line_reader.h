@@ -25,77 +25,65 @@ concept LineSource = requires(Source& source, std::size_t count) {
   source.consume(count);
 };
 
-// Where the first line feed in `bytes` is, npos where there is none. A line may be
-// gigabytes long, and must pass at least as fast as `wc -l` reads it, whatever the
-// C library's memchr costs: musl's looks at a word at a time. With SSE2 (every
-// x86-64), 64 bytes are compared at once, four unaligned loads within `bytes` and
-// one test, as glibc's memchr does it; elsewhere blocks of 64 bytes are looked at
-// whole, which compilers turn into vector instructions of their own.
-inline std::size_t find_line_end(std::string_view bytes) noexcept {
+// Where the first `unit` (one byte, or the two bytes of a UTF-16 unit) in `bytes`
+// lies, npos where there is none: only units at offsets that are a multiple of its
+// size count, and a part of one at the end is none. A line may be gigabytes long,
+// and must pass at least as fast as `wc -l` reads it, whatever the C library's
+// memchr costs: musl's looks at a word at a time. With SSE2 (every x86-64), 64
+// bytes are compared at once, four unaligned loads within `bytes` and one test, as
+// glibc's memchr does it; elsewhere blocks of 64 bytes are looked at whole, which
+// compilers turn into vector instructions of their own.
+template <std::size_t size>
+requires(size == 1 || size == 2) std::size_t
+    find_unit(std::string_view bytes, std::array<char, size> unit)
+noexcept {
   constexpr std::size_t block = 64;
   const char* const data = bytes.data();
+  const auto unit_at = [&](std::size_t at) {
+    return data[at] == unit[0] && (size == 1 || data[at + size - 1] == unit[size - 1]);
+  };
   std::size_t at = 0;
 #if defined(__SSE2__)
-  const __m128i feed = _mm_set1_epi8('\n');
-  const auto feeds_in = [&](std::size_t from) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), feed);
+  // x86 loads little-endian: of a two-byte unit, the first byte is the low one.
+  const __m128i wanted =
+      size == 1
+          ? _mm_set1_epi8(unit[0])
+          : _mm_set1_epi16(static_cast<short>(static_cast<unsigned char>(unit[0]) |
+                                              static_cast<unsigned char>(unit[size - 1]) << 8));
+  const auto units_in = [&](std::size_t from) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    if constexpr (size == 1) return _mm_cmpeq_epi8(loaded, wanted);
+    return _mm_cmpeq_epi16(loaded, wanted);
   };
   for (; bytes.size() - at >= block; at += block) {
-    const __m128i feeds = _mm_or_si128(_mm_or_si128(feeds_in(at), feeds_in(at + 16)),
-                                       _mm_or_si128(feeds_in(at + 32), feeds_in(at + 48)));
-    if (_mm_movemask_epi8(feeds) != 0) break;
+    const __m128i units = _mm_or_si128(_mm_or_si128(units_in(at), units_in(at + 16)),
+                                       _mm_or_si128(units_in(at + 32), units_in(at + 48)));
+    if (_mm_movemask_epi8(units) != 0) break;
   }
 #else
   for (; bytes.size() - at >= block; at += block) {
-    unsigned char feeds = 0;
-    for (std::size_t in_block = 0; in_block < block; ++in_block) {
-      feeds |= static_cast<unsigned char>(data[at + in_block] == '\n');
+    unsigned char units = 0;
+    for (std::size_t in_block = 0; in_block < block; in_block += size) {
+      units |= static_cast<unsigned char>(unit_at(at + in_block));
     }
-    if (feeds != 0) break;
+    if (units != 0) break;
   }
 #endif
-  for (; at < bytes.size(); ++at) {
-    if (data[at] == '\n') return at;
+  for (; bytes.size() - at >= size; at += size) {
+    if (unit_at(at)) return at;
   }
   return std::string_view::npos;
 }
 
+// Where the first line feed in `bytes` is, npos where there is none.
+inline std::size_t find_line_end(std::string_view bytes) noexcept {
+  return find_unit<1>(bytes, {'\n'});
+}
+
 // Where the first UTF-16 unit 000A in `bytes` lies, `bytes` starting at a unit's
-// first byte: the offset of that unit, npos where there is none; a lone byte at the
-// end is no unit. The unit's bytes are 0A 00 (little-endian) or 00 0A, at an even
-// offset: as find_line_end, 64 bytes are looked at a time, each pair of them as one
-// unit, for a UTF-16 line may be gigabytes long too.
+// first byte: its bytes are 0A 00 (little-endian) or 00 0A, at an even offset.
 inline std::size_t find_utf16_line_end(std::string_view bytes, bool big_endian) noexcept {
-  constexpr std::size_t block = 64;
-  const char* const data = bytes.data();
-  const char first = big_endian ? '\0' : '\n';
-  const char second = big_endian ? '\n' : '\0';
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // x86 loads little-endian: the bytes of the unit are the 16-bit value 000A or 0A00.
-  const __m128i feed = _mm_set1_epi16(static_cast<short>(big_endian ? 0x0A00 : 0x000A));
-  const auto feeds_in = [&](std::size_t from) {
-    return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), feed);
-  };
-  for (; bytes.size() - at >= block; at += block) {
-    const __m128i feeds = _mm_or_si128(_mm_or_si128(feeds_in(at), feeds_in(at + 16)),
-                                       _mm_or_si128(feeds_in(at + 32), feeds_in(at + 48)));
-    if (_mm_movemask_epi8(feeds) != 0) break;
-  }
-#else
-  for (; bytes.size() - at >= block; at += block) {
-    unsigned char feeds = 0;
-    for (std::size_t in_block = 0; in_block < block; in_block += 2) {
-      feeds |= static_cast<unsigned char>(data[at + in_block] == first &&
-                                          data[at + in_block + 1] == second);
-    }
-    if (feeds != 0) break;
-  }
-#endif
-  for (; bytes.size() - at >= 2; at += 2) {
-    if (data[at] == first && data[at + 1] == second) return at;
-  }
-  return std::string_view::npos;
+  return big_endian ? find_unit<2>(bytes, {'\0', '\n'}) : find_unit<2>(bytes, {'\n', '\0'});
 }
 
 // How the lines of an input are encoded, as its first two bytes tell.
