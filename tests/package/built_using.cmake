@@ -6,6 +6,9 @@
 # first group) and the licence that the copyright file must give it. The field is
 # made by asking dpkg who owns each file (cmake/BuiltUsing.cmake); this table holds
 # what Debian's layout says instead, so that the two meet only where both are right.
+# The files a link map shows the program embeds: what the field is made of, read once.
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/BuiltUsing.cmake")
+
 set(zodiac_embedded_sources
   "^/usr/lib/[^/]+-linux-musl[^/]*/|musl|MIT"
   "^/usr/lib/gcc/[^/]+/([0-9]+)/|gcc-\\1|GPL-3+ with GCC-exception-3.1 exception"
@@ -16,16 +19,7 @@ set(zodiac_embedded_sources
 # files it loaded, the archives it took members from) once, at a version, and
 # nothing else. Its copyright file `copyright` gives the licence of each.
 function(check_built_using package map copyright)
-  file(STRINGS "${map}" loaded REGEX "^LOAD /.*\\.o$")
-  list(TRANSFORM loaded REPLACE "^LOAD " "")
-  file(STRINGS "${map}" members REGEX "^/[^ (]+\\.a\\([^)]+\\)")
-  list(TRANSFORM members REPLACE "\\(.*" "")
-  set(files "")
-  foreach(file IN LISTS loaded members)
-    file(REAL_PATH "${file}" file)
-    list(APPEND files "${file}")
-  endforeach()
-  list(REMOVE_DUPLICATES files)
+  zodiac_embedded_files("${map}" files)
   if(NOT files MATCHES "/libc\\.a(;|$)")
     message(FATAL_ERROR "${map} shows no member of libc.a in the program: ${files}")
   endif()
