@@ -218,29 +218,33 @@ TEST(FdSource, FindsLineEndsInAPipeFedByteByByte) {
   EXPECT_EQ(read_available(pipe.read.get()), "three\n");
 }
 
-TEST(FdSource, WaitsForANonBlockingPipe) {
-  Pipe pipe = make_pipe();
-  ASSERT_EQ(::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK), 0);
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    write_fully(pipe.write.get(), "late\n");
-  });
-  ClosingFdSource source(pipe.read.get());
-  EXPECT_EQ(next_line(source), "late");
-  writer.join();
-}
-
-TEST(FdSource, KeepsWaitingThroughInterruptions) {
-  Pipe pipe = make_pipe();
-  const SignalStorm storm;
-  std::thread writer([&] {
-    SignalStorm::spare_this_thread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    write_fully(pipe.write.get(), "late\n");
-  });
-  ClosingFdSource source(pipe.read.get());
-  EXPECT_EQ(next_line(source), "late");
-  writer.join();
+// A line that comes late is waited for: where the pipe is non-blocking, and where
+// signals keep cutting the wait short.
+TEST(FdSource, WaitsForALateLineInAPipe) {
+  const struct {
+    const char* what;
+    bool non_blocking;
+    bool interrupted;
+  } cases[] = {
+      {"non-blocking", true, false},
+      {"interrupted", false, true},
+  };
+  for (const auto& c : cases) {
+    Pipe pipe = make_pipe();
+    if (c.non_blocking) {
+      ASSERT_EQ(::fcntl(pipe.read.get(), F_SETFL, O_NONBLOCK), 0);
+    }
+    std::optional<SignalStorm> storm;
+    if (c.interrupted) storm.emplace();
+    std::thread writer([&] {
+      SignalStorm::spare_this_thread();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      write_fully(pipe.write.get(), "late\n");
+    });
+    ClosingFdSource source(pipe.read.get());
+    EXPECT_EQ(next_line(source), "late") << c.what;
+    writer.join();
+  }
 }
 
 // Where the pipe cannot be looked into, it is read a byte at a time: still exactly a
@@ -439,35 +443,38 @@ TEST(FdSource, WaitsForNonBlockingInputThroughInterruptions) {
   }
 }
 
-TEST(WriteAll, GetsEverythingThroughInterruptedWrites) {
-  Pipe pipe = make_pipe();
-  const std::string bytes(1 << 20, 'z');
-  std::string received;
-  const SignalStorm storm;
-  std::thread reader([&] {
-    SignalStorm::spare_this_thread();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    received = read_available(pipe.read.get(), 2000);
-  });
-  EXPECT_TRUE(write_all(pipe.write.get(), bytes));
-  pipe.write.reset();
-  reader.join();
-  EXPECT_EQ(received.size(), bytes.size());
-  EXPECT_TRUE(received == bytes);
-}
-
-TEST(WriteAll, GetsEverythingThroughPartialWritesToANonBlockingPipe) {
-  Pipe pipe = make_pipe();
-  ASSERT_EQ(::fcntl(pipe.write.get(), F_SETFL, O_NONBLOCK), 0);
+// Writes that signals cut short, and partial writes to a non-blocking pipe that a
+// slow reader keeps full: every byte arrives, in order.
+TEST(WriteAll, GetsEverythingThroughWritesCutShort) {
+  const struct {
+    const char* what;
+    bool non_blocking;
+    bool interrupted;
+  } cases[] = {
+      {"interrupted", false, true},
+      {"non-blocking", true, false},
+  };
   std::string bytes;
   for (int i = 0; i < 1 << 20; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
-  std::string received;
-  std::thread reader([&] { received = read_available(pipe.read.get(), 2000); });
-  EXPECT_TRUE(write_all(pipe.write.get(), bytes));
-  pipe.write.reset();
-  reader.join();
-  EXPECT_EQ(received.size(), bytes.size());
-  EXPECT_TRUE(received == bytes);
+  for (const auto& c : cases) {
+    Pipe pipe = make_pipe();
+    if (c.non_blocking) {
+      ASSERT_EQ(::fcntl(pipe.write.get(), F_SETFL, O_NONBLOCK), 0);
+    }
+    std::optional<SignalStorm> storm;
+    if (c.interrupted) storm.emplace();
+    std::string received;
+    std::thread reader([&] {
+      SignalStorm::spare_this_thread();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      received = read_available(pipe.read.get(), 2000);
+    });
+    EXPECT_TRUE(write_all(pipe.write.get(), bytes)) << c.what;
+    pipe.write.reset();
+    reader.join();
+    EXPECT_EQ(received.size(), bytes.size()) << c.what;
+    EXPECT_TRUE(received == bytes) << c.what;
+  }
 }
 
 TEST(WriteAll, GivesUpQuietlyWhereNothingCanBeWritten) {
