@@ -148,7 +148,13 @@ void read_tree(HKEY root, const std::wstring& path, const std::wstring& shown_as
     // File types and COM classes, which an install of zodiac has no business in,
     // and which are most of the registry: reading them would take most of a row.
     if (_wcsicmp(child.c_str(), L"Classes") == 0) continue;
-    read_tree(root, path.empty() ? child : path + L"\\" + child, shown_as + L"\\" + child, tree);
+    std::wstring child_path = path;
+    if (!child_path.empty()) child_path += L'\\';
+    child_path += child;
+    std::wstring child_shown = shown_as;
+    child_shown += L'\\';
+    child_shown += child;
+    read_tree(root, child_path, child_shown, tree);
   }
 }
 
@@ -556,7 +562,7 @@ std::vector<Row> rows() {
        std::nullopt,
        {install(L"/S /PATH=USER /D=C:\\Apps\\zodiac", apps_user), uninstall()}},
       {"APathWithANullInside",
-       PathValue{REG_EXPAND_SZ, std::wstring(L"C:\\Users\\Public\\bin\0C:\\Hidden\\bin", 34)},
+       PathValue{REG_EXPAND_SZ, std::wstring(L"C:\\Users\\Public\\bin\0C:\\Hidden\\bin", 33)},
        std::nullopt,
        {refused(L"/S /PATH=USER /D=C:\\Apps\\zodiac"),
         install(L"/S /PATH=NONE /D=C:\\Apps\\zodiac", {apps, Scope::none, Hive::user}),
