@@ -256,11 +256,13 @@ struct Snapshot {
 
 Snapshot take_snapshot() {
   Snapshot snapshot;
+  // The files meanwhile: each read of the registry waits on Wine's server.
+  std::thread files([&snapshot] { read_folder(L"C:", L"", snapshot.drive); });
   read_tree(HKEY_CURRENT_USER, L"", L"HKCU", snapshot.registry);
   read_tree(HKEY_LOCAL_MACHINE, L"Software", L"HKLM\\Software", snapshot.registry);
   read_tree(HKEY_LOCAL_MACHINE, environment_of_all, std::wstring(L"HKLM\\") + environment_of_all,
             snapshot.registry);
-  read_folder(L"C:", L"", snapshot.drive);
+  files.join();
   return snapshot;
 }
 
@@ -871,7 +873,8 @@ class WindowsInstaller : public testing::TestWithParam<Row> {
     EXPECT_TRUE(read_path(true) == start_path_all_) << "every user's PATH differs";
     for (int attempt = 0; attempt < 100 && now.drive != start_.drive; ++attempt) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      now = take_snapshot();
+      now.drive.clear();
+      read_folder(L"C:", L"", now.drive);
     }
     EXPECT_EQ(differences(start_.drive, now.drive, "file"), "");
   }
