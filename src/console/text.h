@@ -64,7 +64,7 @@ inline constexpr auto gbk_bytes = [] {
   std::array<char, gbk_size(utf8.view())> bytes{};
   std::size_t end = 0;
   for_each_in_gbk(utf8.view(), [&](std::string_view character) {
-    for (const char byte : character) bytes[end++] = byte;
+    for (const char part : character) bytes[end++] = part;
   });
   return bytes;
 }();
