@@ -55,7 +55,9 @@ class ScriptedConsole {
     if (script_->next == script_->reads.size()) return {false, 0, false};
     const ScriptedReads::Read& read = script_->reads[script_->next++];
     EXPECT_LE(read.characters.size(), into.size());
-    for (std::size_t at = 0; at < read.characters.size(); ++at) into[at] = read.characters[at];
+    for (std::size_t at = 0; at < read.characters.size(); ++at) {
+      into[at] = static_cast<wchar_t>(static_cast<unsigned char>(read.characters[at]));
+    }
     return read.result;
   }
 
