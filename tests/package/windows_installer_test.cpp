@@ -2,8 +2,8 @@
 // scripts do: one table of scenarios, each a row of steps. Each row starts from
 // PATH values of its own and nothing of zodiac; after every step it compares
 // the files of drive C: (but Windows itself and the temporary folders), the
-// registry (HKEY_CURRENT_USER whole, HKEY_LOCAL_MACHINE\Software and every
-// user's environment, but the file types and classes, Software\Classes) and
+// registry (HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE\Software and every user's
+// environment, but Wine's own keys and the file types and classes: unread_keys) and
 // the exit status with what they must be: byte for
 // byte what they were, for a refusal; that plus the install and its PATH entry
 // alone, for an install; what the row started from, for an uninstall.
@@ -98,6 +98,29 @@ class Key {
   HKEY key_ = nullptr;
 };
 
+// The keys a snapshot leaves out, each whole: Wine's own, which it writes by
+// itself at any moment, and keys no install of zodiac has any business in.
+constexpr const wchar_t* unread_keys[] = {
+    // Wine's settings: user32 keeps "Temporary System Parameters" there, written
+    // whenever a program or the desktop sets a system parameter, which under load
+    // can fall in the middle of a step.
+    L"HKCU\\Software\\Wine",
+    // Rewritten by Wine as every program starts, from this machine's network, in
+    // both registry views.
+    L"HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+    L"HKLM\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+    // File types and COM classes: most of the registry, and reading them would
+    // take most of a row.
+    L"HKCU\\Software\\Classes",
+    L"HKLM\\Software\\Classes",
+    L"HKLM\\Software\\Wow6432Node\\Classes",
+};
+
+bool is_unread(const std::wstring& shown) {
+  return std::any_of(std::begin(unread_keys), std::end(unread_keys),
+                     [&](const wchar_t* key) { return _wcsicmp(shown.c_str(), key) == 0; });
+}
+
 // Every key under a root, by name, with its values as "name=type:bytes" lines:
 // what a comparison shows, byte for byte.
 using RegistryTree = std::map<std::wstring, std::wstring>;
@@ -145,15 +168,13 @@ void read_tree(HKEY root, const std::wstring& path, const std::wstring& shown_as
     }
   }
   for (const auto& child : children) {
-    // File types and COM classes, which an install of zodiac has no business in,
-    // and which are most of the registry: reading them would take most of a row.
-    if (_wcsicmp(child.c_str(), L"Classes") == 0) continue;
     std::wstring child_path = path;
     if (!child_path.empty()) child_path += L'\\';
     child_path += child;
     std::wstring child_shown = shown_as;
     child_shown += L'\\';
     child_shown += child;
+    if (is_unread(child_shown)) continue;
     read_tree(root, child_path, child_shown, tree);
   }
 }
@@ -267,11 +288,6 @@ Snapshot take_snapshot() {
 }
 
 // Where two snapshots differ, at most a few lines of it.
-// What Wine itself rewrites as a program starts.
-bool changes_by_itself(const std::wstring& key) {
-  return key.find(L"\\NetworkCards\\") != std::wstring::npos;
-}
-
 template <typename Map>
 std::string differences(const Map& expected, const Map& actual, const char* what) {
   std::string shown;
@@ -280,7 +296,6 @@ std::string differences(const Map& expected, const Map& actual, const char* what
     if (++count <= 8) shown += std::string("  ") + what + " " + how + ": " + narrow(key) + "\n";
   };
   for (const auto& [key, value] : expected) {
-    if (changes_by_itself(key)) continue;
     const auto found = actual.find(key);
     if (found == actual.end()) {
       note(key, "gone");
@@ -289,7 +304,7 @@ std::string differences(const Map& expected, const Map& actual, const char* what
     }
   }
   for (const auto& [key, value] : actual) {
-    if (expected.find(key) == expected.end() && !changes_by_itself(key)) note(key, "added");
+    if (expected.find(key) == expected.end()) note(key, "added");
   }
   if (count > 8) shown += "  and " + std::to_string(count - 8) + " more\n";
   return shown;
