@@ -44,6 +44,20 @@ constexpr std::size_t utf8_cut_short_length(std::string_view text) {
   return length < announced ? length : 0;
 }
 
+// How many bytes at the start of `text` are one whole UTF-8 character: an ASCII byte,
+// or a first byte followed by every continuation byte it announces. 0 where `text`
+// starts with anything else: a character cut short, or a byte that starts none.
+constexpr std::size_t utf8_whole_character_length(std::string_view text) {
+  if (text.empty()) return 0;
+  if (static_cast<unsigned char>(text.front()) < 0x80) return 1;
+  const std::size_t announced = utf8_character_length(text.front());
+  if (announced == 1 || text.size() < announced) return 0;
+  for (std::size_t at = 1; at < announced; ++at) {
+    if (!is_utf8_continuation_byte(text[at])) return 0;
+  }
+  return announced;
+}
+
 // The UTF-8 bytes of `code_point` (at most U+10FFFF, no surrogate) into `out`, which
 // holds at least 4; gives how many.
 constexpr std::size_t encode_utf8(char32_t code_point, char* out) {

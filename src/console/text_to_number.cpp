@@ -221,12 +221,33 @@ std::optional<Reading> reading_in(std::string_view text, const Encoding& encodin
 class WithoutCutShortCharacters {
  public:
   explicit WithoutCutShortCharacters(std::string_view answer) : answer_(answer) {
+    bool cut_any = false;
+    bool as_erases_leave = true;
     for (std::size_t at = 0; at < answer.size();) {
-      const std::size_t cut = cut_short_at(at);
-      if (cut == 0) bytes_[size_++] = answer[at];  // A line keeps at most as many.
-      at += cut == 0 ? 1 : cut;
+      if (const std::size_t cut = cut_short_at(at)) {
+        at += cut;
+        cut_any = true;
+        // An erase takes back the last bytes typed, and the person types on: what
+        // follows is a whole character, or nothing.
+        as_erases_leave = as_erases_leave && (at == answer.size() || whole_at(at) > 0);
+        continue;
+      }
+      const std::size_t whole = whole_at(at);
+      as_erases_leave = as_erases_leave && whole > 0;
+      const std::size_t kept = whole > 0 ? whole : 1;
+      for (std::size_t taken = 0; taken < kept; ++taken) {
+        bytes_[size_++] = answer[at++];  // A line keeps at most as many.
+      }
     }
+    left_by_erases_ = cut_any && as_erases_leave;
   }
+
+  // Whether erases can have left the answer so: UTF-8 throughout but for characters
+  // cut short, each followed by a whole character or by the end. GBK seldom reads
+  // so, its characters reading as UTF-8 cut short one after another, or holding
+  // bytes that start no UTF-8 character; read otherwise, it would lose bytes that
+  // no erase touched.
+  bool left_by_erases() const { return left_by_erases_; }
 
   std::string_view text() const { return {bytes_.data(), size_}; }
 
@@ -251,10 +272,14 @@ class WithoutCutShortCharacters {
   std::size_t cut_short_at(std::size_t at) const {
     return utf8_cut_short_length({answer_.data() + at, answer_.size() - at});
   }
+  std::size_t whole_at(std::size_t at) const {
+    return utf8_whole_character_length({answer_.data() + at, answer_.size() - at});
+  }
 
   std::string_view answer_;
   std::array<char, max_line_bytes> bytes_;
   std::size_t size_ = 0;
+  bool left_by_erases_ = false;
 };
 
 }  // namespace
@@ -271,15 +296,15 @@ double text_to_number(const ConsoleLine& line) {
     if (other && (!best || other->reach > best->reach)) best = other;
   };
   weigh(reading_in(text, utf8_encoding));
-  // Where erases took back bytes, the answer without what they left of UTF-8
-  // characters is one more reading, weighed as the others: GBK typed there keeps
-  // every byte, and reads as it does anywhere else wherever it reads whole.
+  // Where erases took back bytes, and may have cut characters short, the answer
+  // without what they left of UTF-8 characters is one more reading, weighed as the
+  // others: GBK typed there keeps every byte, and reads as it does from a pipe.
   if (line.erases() == Erases::Bytes) {
     const WithoutCutShortCharacters shown(text);
-    if (std::optional<Reading> as_shown = reading_in(shown.text(), utf8_encoding)) {
-      as_shown->reach = shown.reach_in_answer(as_shown->reach);
-      weigh(as_shown);
-    }
+    std::optional<Reading> as_shown;
+    if (shown.left_by_erases()) as_shown = reading_in(shown.text(), utf8_encoding);
+    if (as_shown) as_shown->reach = shown.reach_in_answer(as_shown->reach);
+    weigh(as_shown);
   }
   return best ? best->value : 0.0;
 }

@@ -11,8 +11,10 @@ namespace zodiac {
 // read as strtod reads it in the C locale, with full-width digits and spaces read as
 // their ASCII forms; 0 when there is none. The line has kept what counts of it
 // (console_line.h): decimal digits alone, of any length, give exactly the number they
-// spell (rounded to a double). Where its erases took back Bytes, the text without the
-// UTF-8 characters they cut short is one more reading, weighed with the others.
+// spell (rounded to a double). Where its erases took back Bytes and its bytes are
+// what they can leave of UTF-8 (characters cut short, each followed by a whole one or
+// the end, and whole characters), the text without the characters they cut short is
+// one more reading, weighed with the others.
 double text_to_number(const ConsoleLine& line);
 
 }  // namespace zodiac

@@ -57,6 +57,31 @@ TEST(Utf8CutShortLength, CountsTheBytesOfACharacterCutShortWithinTheText) {
   EXPECT_EQ(utf8_cut_short_length("\xE4\x41\x89"), 1u);  // A byte that continues nothing ends it.
 }
 
+TEST(Utf8WholeCharacterLength, CountsACharacterWithEveryByteItAnnounces) {
+  const struct {
+    std::string_view text;
+    std::size_t whole;
+  } cases[] = {
+      {"", 0},
+      {"4x", 1},
+      {"\xC3\xA9x", 2},         // é
+      {"\xE4\xB8\x89", 3},      // 三
+      {"\xF0\x9F\x98\x80", 4},  // 😀
+      {"\xE4\xB8", 0},          // 三 cut short
+      {"\xE4\xB8"
+       "4",
+       0},
+      {"\xCA\xC7", 0},  // 是 in GBK: a first byte, then another
+      {"\xB8\x89", 0},  // A continuation byte starts none.
+      {"\xC0\xB2", 0},  // Nor does C0, F5 or FF.
+      {"\xF5\x80\x80\x80", 0},
+      {"\xFF", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_whole_character_length(c.text), c.whole) << ::testing::PrintToString(c.text);
+  }
+}
+
 TEST(WholeGbkCharacters, CutsOnlyBetweenCharacters) {
   const std::string text =
       "a\xCA\xAE\xB6\xFE"

@@ -370,10 +370,30 @@ TEST(TextToNumber, GbkReadsAsEverywhereWhereErasesTookBytes) {
                                                                {"月", 0}}) {
     EXPECT_EQ(number_in(test_support::gbk(c.text), Erases::Bytes), c.expected) << c.text;
   }
-  // Not so a number followed by other text: 四 (CB C4) looks like two characters cut
-  // short, and without them the reading takes in more. The README says so.
-  EXPECT_EQ(number_in(test_support::gbk("12四3"), Erases::Bytes), 123);
-  EXPECT_EQ(number_in(test_support::gbk("12四3")), 12);
+}
+
+// Other Chinese text around the number, typed in GBK there, reads as from a pipe: its
+// characters read as UTF-8 cut short one after another (日期 is C8 D5 C6 DA), as no
+// erase leaves them, so no byte of it is dropped. Only a character whose two GBK bytes
+// begin a three-byte UTF-8 character (岚 is E1 B0), beside the number in an answer
+// whose bytes erases can have left of UTF-8, is read as an erase's leaving: the
+// README says so.
+TEST(TextToNumber, GbkTextAroundTheNumberReadsAsFromAPipeWhereErasesTookBytes) {
+  const struct {
+    std::string text;
+    double from_a_pipe;
+    double where_erases_took_bytes;
+  } cases[] = {
+      {"日期25", 0, 0},   {"是4", 0, 0},     {"我是12月的", 0, 0}, {"七 3", 0, 0},
+      {"五 25", 0, 0},    {"12四3", 12, 12}, {"4月是", 4, 4},      {"生日是十二月", 0, 0},
+      {"25号吧", 25, 25}, {"我 4", 0, 0},    {"岚25", 0, 25},      {"12岚3", 12, 123},
+      {"岚岚25", 0, 0},   {"我岚25", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = test_support::gbk(c.text);
+    EXPECT_EQ(number_in(answer), c.from_a_pipe) << c.text;
+    EXPECT_EQ(number_in(answer, Erases::Bytes), c.where_erases_took_bytes) << c.text;
+  }
 }
 
 // A UTF-8 byte order mark ahead of any answer, as where files were joined, is no part
