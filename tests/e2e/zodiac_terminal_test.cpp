@@ -9,11 +9,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,6 +26,7 @@
 
 #include "consultation/dialogue_texts.h"
 #include "consultation/sign_table.h"
+#include "support/child_process.h"
 #include "support/gbk.h"
 #include "support/interactive_shell.h"
 #include "support/posix_harness.h"
@@ -298,6 +303,245 @@ TEST(AtATerminal, GbkTypedWhereTheLocaleIsNotGbkReadsAsFromAPipe) {
       ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
   }
+}
+
+// The program run again and again at a shell's terminal without IUTF8, its output
+// going to a pipe and shown on the screen in hexadecimal, so that what it makes of
+// answers typed there can be set beside what it makes of the same bytes piped.
+class RunsAtATerminal {
+ public:
+  explicit RunsAtATerminal(const std::string& locale)
+      : shell_({locale, false, program_directory()}) {
+    shell_.type(
+        "while :; do zodiac | od -An -v -tx1 | tr -d ' \\n'; printf ' <%s>\\n' ran; done\r");
+  }
+
+  // Types `lines`, each ended with Enter, and gives every byte the run wrote; nullopt
+  // if it did not end.
+  std::optional<std::string> output_of(const std::vector<std::string>& lines) {
+    if (wait_until_read(shell_.keyboard()) < 0) return std::nullopt;
+    for (const std::string& line : lines) shell_.type(line + "\r");
+    if (!shell_.wait_for(ran)) return std::nullopt;
+    const std::string& screen = shell_.screen();
+    const std::size_t end = screen.rfind(ran);
+    const std::size_t start = screen.rfind('\n', end) + 1;
+    std::string bytes;
+    for (std::size_t at = start; at + 1 < end; at += 2) {
+      bytes += static_cast<char>(std::stoi(screen.substr(at, 2), nullptr, 16));
+    }
+    return bytes;
+  }
+
+  const std::string& screen() const { return shell_.screen(); }
+
+ private:
+  static constexpr std::string_view ran = " <ran>";
+  InteractiveShell shell_;
+};
+
+// Every byte the program writes for `lines` piped to it, each ended with a line feed.
+std::string piped_output(const std::vector<std::string>& lines) {
+  std::string input;
+  for (const std::string& line : lines) input += line + "\n";
+  const Fd answers = pipe_with(input);
+  Pipe output = make_pipe();
+  run_program({ZODIAC_EXECUTABLE}, answers.get(), output.write.get());
+  output.write.reset();
+  return read_available(output.read.get());
+}
+
+// The locales whose terminals are shown UTF-8: UTF-8, C, and none.
+const char* const non_gbk_locales[] = {"C.UTF-8", "C", ""};
+
+// The answers of GBK terminals that once read a number here and none from a pipe:
+// Chinese text before the number, in the month's place and in the day's.
+TEST(AtATerminal, GbkTextAroundTheNumberTypedWithoutIutf8ReadsAsFromAPipe) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
+  for (const char* locale : non_gbk_locales) {
+    RunsAtATerminal terminal(locale);
+    for (const char* answer : {"日期25", "是4", "我是12月的", "七 3", "五 25"}) {
+      for (const bool month : {true, false}) {
+        SCOPED_TRACE(std::string(answer) + (month ? " as the month" : " as the day") + " at '" +
+                     locale + "'");
+        const std::vector<std::string> lines{gbk("李雷"), month ? gbk(answer) : "4",
+                                             month ? "25" : gbk(answer), "", ""};
+        const std::optional<std::string> typed = terminal.output_of(lines);
+        ASSERT_TRUE(typed) << terminal.screen();
+        EXPECT_GBK_EQ(*typed, piped_output(lines));
+      }
+    }
+  }
+}
+
+// An answer as a person types it at a terminal without IUTF8, the line its driver
+// hands over, each erase having taken back the byte before it, and the line as the
+// screen shows it, without the character that erases cut short.
+struct TypedAnswer {
+  std::string keys;
+  std::string line;
+  std::string shown;
+  bool in_gbk = false;
+};
+
+// Everyday answers, Chinese text around a number, typed in GBK or in UTF-8; some of
+// those in UTF-8 with a character half erased, and some holding a rare character.
+class EverydayAnswers {
+ public:
+  explicit EverydayAnswers(unsigned seed) : random_(seed) {}
+
+  std::string name() { return encoded(pick(names)); }
+
+  TypedAnswer next() {
+    std::string text = std::string(pick(before)) + pick(numbers) + pick(units) + pick(after);
+    if (chance(8)) text.insert(somewhere_in(text), pick(rare));
+    if (chance(55)) {
+      const std::string line = gbk(text);
+      return {line, line, line, true};
+    }
+    if (!chance(25)) return {text, text, text};
+    // A character typed, then one or two of its bytes erased.
+    const std::size_t at = somewhere_in(text);
+    const std::string erased = pick(erased_characters);
+    const std::size_t erases = chance(50) ? 1 : 2;
+    return {text.substr(0, at) + erased + std::string(erases, '\x7f') + text.substr(at),
+            text.substr(0, at) + erased.substr(0, erased.size() - erases) + text.substr(at), text};
+  }
+
+ private:
+  static constexpr const char* names[] = {"李雷", "韩梅梅", "王小明", "someone", "张伟"};
+  static constexpr const char* before[] = {"",     "",       "",     "",           "我是", "日期",
+                                           "是",   "生日",   "大概", "我的生日是", "农历", "阳历",
+                                           "今年", "应该是", "嗯，", "好像是",     "七",   "五 ",
+                                           " ",    "　",     "月份", "日子是"};
+  static constexpr const char* numbers[] = {
+      "4",      "12",   "25",     "7",  "31", "1",  "007",  "3.5", "１２",   "２５", "十二",
+      "二十五", "廿五", "三十一", "七", "五", "十", "2十5", "〇",  "12月25", "0"};
+  static constexpr const char* units[] = {"", "", "", "月", "日", "号", "月份", " 月", "号吧"};
+  static constexpr const char* after[] = {"",   "",   "",   "",   "的",    "吧", "左右", "啦",
+                                          "四", "三", "呢", "哦", " 谢谢", "。", "！",   "日"};
+  // Characters of GB2312's second level whose two GBK bytes begin a UTF-8 character
+  // of three bytes: what the README names as reading otherwise.
+  static constexpr const char* rare[] = {"岚", "瀚", "宸", "岐", "浏", "姗"};
+  static constexpr const char* erased_characters[] = {"三", "月", "号", "李", "é"};
+
+  template <std::size_t size>
+  const char* pick(const char* const (&list)[size]) {
+    return list[std::uniform_int_distribution<std::size_t>(0, size - 1)(random_)];
+  }
+  // A place between two characters of the UTF-8 `text`, or at either end.
+  std::size_t somewhere_in(const std::string& text) {
+    std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random_);
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  }
+  bool chance(int percent) { return std::uniform_int_distribution(1, 100)(random_) <= percent; }
+  std::string encoded(const std::string& text) { return chance(50) ? gbk(text) : text; }
+
+  std::mt19937 random_;
+};
+
+// Whether the README names `answer` as one that may read otherwise here: typed in
+// GBK, it holds a character whose two bytes begin a UTF-8 character of three or four
+// bytes, and its bytes are what erases can leave of UTF-8: whole characters, and
+// characters cut short, each followed by a whole one or by the end.
+bool named_by_the_readme(const TypedAnswer& answer) {
+  if (!answer.in_gbk) return false;
+  const auto begins_a_longer_utf8_character = [](std::string_view character) {
+    return character.size() == 2 && static_cast<unsigned char>(character[0]) >= 0xE0 &&
+           static_cast<unsigned char>(character[0]) <= 0xF4 &&
+           (static_cast<unsigned char>(character[1]) & 0xC0) == 0x80;
+  };
+  const std::vector<std::string_view> characters = gbk_characters(answer.line);
+  if (std::none_of(characters.begin(), characters.end(), begins_a_longer_utf8_character)) {
+    return false;
+  }
+  const auto byte = [&answer](std::size_t at) {
+    return static_cast<unsigned char>(answer.line[at]);
+  };
+  const auto continues = [&](std::size_t at) {
+    return at < answer.line.size() && (byte(at) & 0xC0) == 0x80;
+  };
+  // Read as UTF-8: how many bytes the character at `at` announces (0 for none it can
+  // start), and how many it has.
+  const auto announced = [&](std::size_t at) -> std::size_t {
+    const unsigned char first = byte(at);
+    return first < 0x80                     ? 1
+           : first >= 0xC2 && first <= 0xDF ? 2
+           : first >= 0xE0 && first <= 0xEF ? 3
+           : first >= 0xF0 && first <= 0xF4 ? 4
+                                            : 0;
+  };
+  const auto present = [&](std::size_t at) {
+    std::size_t length = 1;
+    while (length < announced(at) && continues(at + length)) ++length;
+    return length;
+  };
+  for (std::size_t at = 0; at < answer.line.size();) {
+    if (announced(at) == 0) return false;
+    const std::size_t length = present(at);
+    const bool cut_short = length < announced(at);
+    at += length;
+    if (cut_short && at < answer.line.size() &&
+        (announced(at) == 0 || present(at) < announced(at))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A setting from the environment, for a longer run (tools/terminal-differential).
+unsigned setting(const char* name, unsigned otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? static_cast<unsigned>(std::stoul(value)) : otherwise;
+}
+
+// Everyday answers typed at a terminal without IUTF8 whose locale is not GBK's, set
+// beside the same bytes piped: each run that writes otherwise is one where an erase
+// cut a character short, or one the README names.
+TEST(AtATerminal, EverydayAnswersTypedWithoutIutf8ReadAsFromAPipe) {
+  if (const auto why = no_guard()) GTEST_SKIP() << *why;
+  const unsigned seed = setting("ZODIAC_DIFFERENTIAL_SEED", 32);
+  const unsigned runs = setting("ZODIAC_DIFFERENTIAL_RUNS", 90);
+  EverydayAnswers answers(seed);
+  unsigned alike = 0;
+  unsigned as_shown = 0;
+  unsigned named = 0;
+  unsigned other = 0;
+  for (const char* locale : non_gbk_locales) {
+    RunsAtATerminal terminal(locale);
+    for (unsigned run = 0; run < runs / std::size(non_gbk_locales); ++run) {
+      const std::string name = answers.name();
+      const TypedAnswer month = answers.next();
+      const TypedAnswer day = answers.next();
+      const std::optional<std::string> typed =
+          terminal.output_of({name, month.keys, day.keys, "", ""});
+      ASSERT_TRUE(typed) << terminal.screen();
+      const auto piped = [&](const std::string& month_line, const std::string& day_line) {
+        return piped_output({name, month_line, day_line, "", ""});
+      };
+      // What else the README says such a run may read as: the answers as the screen
+      // shows them, or otherwise where it names the answer.
+      const bool erased = month.shown != month.line || day.shown != day.line;
+      if (*typed == piped(month.line, day.line)) {
+        ++alike;
+      } else if (erased && *typed == piped(month.shown, day.shown)) {
+        ++as_shown;
+      } else if (named_by_the_readme(month) || named_by_the_readme(day)) {
+        ++named;
+      } else {
+        ++other;
+        const auto said = [](const TypedAnswer& answer) {
+          return answer.in_gbk ? "GBK " + utf8(answer.line) : "UTF-8 bytes " + hex(answer.line);
+        };
+        ADD_FAILURE() << "at '" << locale << "': " << said(month) << ", " << said(day)
+                      << "\ntyped: " << readable(*typed)
+                      << "\npiped: " << readable(piped(month.line, day.line));
+      }
+    }
+  }
+  std::cout << "seed " << seed << ": " << alike + as_shown + named + other << " runs: " << alike
+            << " read as from a pipe, " << as_shown << " as the screen showed an erase, " << named
+            << " otherwise where the README names a rare character, " << other << " otherwise\n";
 }
 
 // Input at the terminal, output to a pipe: what an erase left of a character is read
