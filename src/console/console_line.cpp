@@ -30,6 +30,14 @@ std::size_t run_length(std::string_view bytes) {
 }  // namespace
 
 void ConsoleLine::append(std::string_view more) noexcept {
+  // Past the bytes kept, a line of zeros alone keeps one and counts the others: the
+  // zeros that follow are counted in one look, as drop_leading_zeros would count them.
+  if (form_ == Form::Digits && zeros_dropped_ > 0 && size_ == 1 && bytes_.front() == '0') {
+    const std::size_t zeros = run_length<is_zero>(more);
+    zeros_dropped_ += zeros;
+    more.remove_prefix(zeros);
+    if (more.empty()) return;
+  }
   if (form_ != Form::Other) follow_form(more);
   // Once a line of digits has outgrown the bytes kept, it keeps no leading zero.
   if (form_ != Form::Other && (zeros_dropped_ > 0 || more.size() > bytes_.size() - size_)) {

@@ -27,6 +27,13 @@ class ConsoleLine {
   // Appends as much of `more` as still fits and drops the rest.
   void append(std::string_view more) noexcept;
 
+  // Whether nothing appended can change text() any more: all its bytes are kept, and
+  // no more digits, nor the end of a line of digits, can change which are.
+  bool keeps_nothing_more() const noexcept {
+    return size_ == bytes_.size() &&
+           (form_ == Form::Other || (bytes_.front() != '0' && zeros_dropped_ == 0));
+  }
+
   // How the line's erases took back what they took; WholeCharacters unless told.
   Erases erases() const noexcept { return erases_; }
   void set_erases(Erases erases) noexcept { erases_ = erases; }

@@ -7,6 +7,10 @@
 #include "console/console_line.h"
 #include "console/encodings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zodiac {
 namespace {
 
@@ -20,14 +24,57 @@ constexpr std::size_t most_put_by_one_unit = 6;
 constexpr bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 constexpr bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Whether `line` keeps nothing more of whatever follows: all its bytes are kept, and
-// it is no line of digits alone (a CR may end it), whose digits kept may still
-// change as more come (console_line.h).
-bool keeps_nothing_more(const ConsoleLine& line) {
-  std::string_view text = line.text();
-  if (text.size() < max_line_bytes) return false;
-  if (text.back() == '\r') text.remove_suffix(1);
-  return std::any_of(text.begin(), text.end(), [](char byte) { return byte < '0' || byte > '9'; });
+// Copies the units at the start of the whole units of `bytes` that are ASCII but the
+// line feed into `out`, at most `room` of them, and gives how many. A giant line of
+// digits must be decoded about as fast as memory is read: with SSE2 (every x86-64),
+// 32 units are looked at and narrowed at once; elsewhere blocks of 32 units are
+// looked at whole, which compilers turn into vector instructions of their own.
+std::size_t narrow_ascii(std::string_view bytes, bool big_endian, char* out, std::size_t room) {
+  constexpr std::size_t block = 32;
+  const std::size_t units = std::min(bytes.size() / 2, room);
+  const char* const data = bytes.data();
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i beyond_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i line_feed_unit = _mm_set1_epi16(0x000A);
+  // Eight units, as x86 loads them: little-endian, or with each unit's bytes swapped.
+  const auto units_at = [&](std::size_t unit) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * unit));
+    return big_endian ? _mm_or_si128(_mm_slli_epi16(loaded, 8), _mm_srli_epi16(loaded, 8)) : loaded;
+  };
+  for (; units - at >= block; at += block) {
+    const __m128i first = units_at(at);
+    const __m128i second = units_at(at + 8);
+    const __m128i third = units_at(at + 16);
+    const __m128i fourth = units_at(at + 24);
+    const __m128i all = _mm_or_si128(_mm_or_si128(first, second), _mm_or_si128(third, fourth));
+    const __m128i feeds = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(first, line_feed_unit),
+                                                    _mm_cmpeq_epi16(second, line_feed_unit)),
+                                       _mm_or_si128(_mm_cmpeq_epi16(third, line_feed_unit),
+                                                    _mm_cmpeq_epi16(fourth, line_feed_unit)));
+    const __m128i others = _mm_or_si128(_mm_and_si128(all, beyond_ascii), feeds);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(others, _mm_setzero_si128())) != 0xFFFF) break;
+    // Units below 0x80 pack into their low bytes unchanged.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(first, second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 16), _mm_packus_epi16(third, fourth));
+  }
+#endif
+  const std::size_t low = big_endian ? 1 : 0;
+  const auto other_than_ascii = [&](std::size_t unit) {
+    const auto low_byte = static_cast<unsigned char>(data[2 * unit + low]);
+    const auto high_byte = static_cast<unsigned char>(data[2 * unit + 1 - low]);
+    out[unit] = static_cast<char>(low_byte);
+    return static_cast<unsigned char>(high_byte | (low_byte & 0x80) | (low_byte == '\n' ? 1 : 0));
+  };
+#if !defined(__SSE2__)
+  for (; units - at >= block; at += block) {
+    unsigned char other = 0;
+    for (std::size_t unit = at; unit < at + block; ++unit) other |= other_than_ascii(unit);
+    if (other != 0) break;
+  }
+#endif
+  while (at < units && other_than_ascii(at) == 0) ++at;
+  return at;
 }
 
 }  // namespace
@@ -50,6 +97,14 @@ std::size_t Utf16Line::decode(std::string_view bytes, ConsoleLine& line, bool& e
     if (used_ + most_put_by_one_unit > utf8_.size()) {
       flush(line);
       if (line_kept_) break;
+    }
+    if (!holds_byte_ && high_surrogate_ == 0) {
+      const std::size_t ascii =
+          narrow_ascii({bytes.data() + used, bytes.size() - used}, big_endian_,
+                       utf8_.data() + used_, utf8_.size() - used_);
+      used += 2 * ascii;
+      used_ += ascii;
+      if (ascii > 0) continue;
     }
     const auto byte = static_cast<unsigned char>(bytes[used++]);
     if (!holds_byte_) {
@@ -126,7 +181,7 @@ void Utf16Line::put(char32_t code_point) noexcept {
 void Utf16Line::flush(ConsoleLine& line) noexcept {
   line.append({utf8_.data(), used_});
   used_ = 0;
-  line_kept_ = keeps_nothing_more(line);
+  line_kept_ = line.keeps_nothing_more();
 }
 
 }  // namespace zodiac

@@ -43,6 +43,7 @@ TEST(ConsoleLine, KeepsTheDigitsThatCountOfALongLineOfDigits) {
       {zeros + "3\r", "3\r"},
       {zeros + zeros, "0"},
       {zeros + "12" + zeros, std::string("12").append(max_line_bytes - 2, '0')},
+      {zeros + "3" + zeros, std::string("3").append(max_line_bytes - 1, '0')},
       {std::string(1000, '0') + "25" + std::string(100, '0'), std::string("25").append(100, '0')},
       {std::string(1000, '0') + "25" + std::string(100, '7') + "x",
        std::string(1000, '0') + "25" + std::string(22, '7')},
@@ -53,6 +54,45 @@ TEST(ConsoleLine, KeepsTheDigitsThatCountOfALongLineOfDigits) {
   for (const auto& c : cases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, c.line.size()}) {
       EXPECT_EQ(kept(c.line, piece), c.kept) << c.line.size() << " bytes, pieces of " << piece;
+    }
+  }
+}
+
+// Once a line keeps nothing more, nothing appended changes what it keeps; until then,
+// something may: more bytes where there is room, a digit or the end of a line of
+// digits where a zero may go or come back.
+TEST(ConsoleLine, KnowsWhenNothingAppendedCanChangeWhatItKeeps) {
+  const std::string zeros(1030, '0');
+  const struct {
+    std::string line;
+    bool nothing_more;
+  } cases[] = {
+      {std::string(max_line_bytes - 1, 'k'), false},
+      {std::string(max_line_bytes, 'k'), true},
+      {std::string(max_line_bytes, '1'), true},
+      {std::string(max_line_bytes - 1, '9') + "\r", true},
+      {"7" + zeros, true},
+      {"0" + std::string(max_line_bytes - 1, '5'), false},
+      {zeros + "3" + std::string(max_line_bytes - 1, '4'), false},
+      {zeros, false},
+      {zeros + "3", false},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, c.line.size()}) {
+      ConsoleLine line;
+      for (std::size_t at = 0; at < c.line.size(); at += piece) {
+        line.append(std::string_view(c.line).substr(at, piece));
+      }
+      const std::string where = c.line.substr(0, 4) + "..., " + std::to_string(c.line.size()) +
+                                " bytes in pieces of " + std::to_string(piece);
+      EXPECT_EQ(line.keeps_nothing_more(), c.nothing_more) << where;
+      bool changed = false;
+      for (const std::string_view more : {"5", "0", "x", "\r", "\r5", "0000"}) {
+        ConsoleLine longer = line;
+        longer.append(more);
+        changed = changed || longer.text() != line.text();
+      }
+      EXPECT_EQ(changed, !c.nothing_more) << where;
     }
   }
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/text_to_number.h"
 #include "support/gbk.h"
 #include "support/memory_source.h"
 
@@ -182,6 +184,11 @@ TEST(ReadLine, ReadsALongUtf16LineAsTheSameLineInUtf8) {
       repeated(u"0", "0", 3000) + Text{u"7x", "7x"},
       repeated(u"9", "9", 3000) + Text{u"\r", "\r"},
       repeated(u"9", "9", 1023) + Text{u"\r", "\r"} + repeated(u"9", "9", 100),
+      repeated(u"1", "1", 3000),
+      repeated(u"1", "1", 3000) + Text{u"x", "x"} + decoys,
+      Text{u"0", "0"} + repeated(u"5", "5", 1100) + Text{u"x", "x"},
+      repeated(u"0", "0", 3000) + Text{u"3", "3"} + repeated(u"4", "4", 1100) + Text{u"x", "x"},
+      repeated(u"7", "7", 1000) + Text{u"\u5341", "十"} + repeated(u"7", "7", 1000),
   };
   for (const Text& line : lines) {
     const Text text = line + Text{u"\nnext\n", "\nnext\n"};
@@ -200,6 +207,38 @@ TEST(ReadLine, ReadsALongUtf16LineAsTheSameLineInUtf8) {
                                   std::to_string(window);
         EXPECT_EQ(read->text(), expected) << where;
         EXPECT_EQ(source.rest(), input.substr(input.size() - 10)) << where;
+      }
+    }
+  }
+}
+
+// A giant UTF-16 line that starts with digits, alone, then other text, or after
+// zeros, keeps the digits that spell its number: they give exactly that number.
+TEST(ReadLine, AGiantUtf16LineOfDigitsGivesExactlyTheNumberItSpells) {
+  const std::u16string zeros(300000, u'0');
+  const struct {
+    std::u16string line;
+    double number;
+  } cases[] = {
+      {zeros + u"1234567890123", 1234567890123.0},
+      {zeros + u"25\r", 25},
+      {zeros, 0},
+      {std::u16string(u"1").append(300, u'0'), 1e300},
+      {std::u16string(u"1").append(300000, u'0'), HUGE_VAL},
+      {std::u16string(u"25").append(300000, u'x'), 25},
+      {std::u16string(1000, u'0').append(u"7").append(300000, u'x'), 7},
+      {zeros + u"7x", 0},
+  };
+  for (const auto& c : cases) {
+    for (const bool big_endian : {false, true}) {
+      const std::string input = utf16_bytes(c.line + u"\nnext\n", big_endian);
+      for (const std::size_t window : {std::size_t{1001}, std::string_view::npos}) {
+        MemorySource source(input, window);
+        const std::optional<ConsoleLine> line = LineReader(source).read_line();
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(text_to_number(*line), c.number)
+            << c.line.size() << " units, big endian " << big_endian << ", window " << window;
+        EXPECT_EQ(source.rest(), input.substr(input.size() - 10));
       }
     }
   }
