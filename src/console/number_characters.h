@@ -21,9 +21,11 @@ inline constexpr NumberCharacters number_characters{
                          gbk_and_utf8<"６">.*form, gbk_and_utf8<"７">.*form,
                          gbk_and_utf8<"８">.*form, gbk_and_utf8<"９">.*form},
     .fullwidth_space = gbk_and_utf8<"　">.*form,
-    // The signs, the point and the exponent's letters, one after another, as
+    // The signs, the point and the exponent's letters, in the order in which
     // text_to_number's fullwidth_sign_forms lists them in ASCII.
-    .fullwidth_signs = gbk_and_utf8<"＋－．ｅＥ">.*form,
+    .fullwidth_signs = {gbk_and_utf8<"＋">.*form, gbk_and_utf8<"－">.*form,
+                        gbk_and_utf8<"．">.*form, gbk_and_utf8<"ｅ">.*form,
+                        gbk_and_utf8<"Ｅ">.*form},
     // Chinese numerals: the digits, the other zero, ten, and the colloquial twenty
     // and thirty.
     .chinese_digits = {gbk_and_utf8<"〇">.*form, gbk_and_utf8<"一">.*form, gbk_and_utf8<"二">.*form,

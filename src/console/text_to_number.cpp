@@ -15,21 +15,27 @@ namespace zodiac {
 namespace {
 
 // An encoding that answers may come in.
-struct Encoding {
-  std::size_t (*character_length)(char first);
-  std::string_view byte_order_mark;  // What a file in it may start with, as any line.
-  const NumberCharacters& characters;
-};
+enum class Encoding : unsigned char { Gbk, Utf8 };
 
-constexpr Encoding gbk_encoding{gbk_character_length, {}, gbk_number_characters};
-constexpr Encoding utf8_encoding{utf8_character_length, "\xEF\xBB\xBF", utf8_number_characters};
+std::size_t character_length(Encoding encoding, char first) {
+  return encoding == Encoding::Gbk ? gbk_character_length(first) : utf8_character_length(first);
+}
+
+// What a file in `encoding` may start with, as any line.
+std::string_view byte_order_mark(Encoding encoding) {
+  return encoding == Encoding::Gbk ? "" : "\xEF\xBB\xBF";
+}
+
+const NumberCharacters& spelling_in(Encoding encoding) {
+  return encoding == Encoding::Gbk ? gbk_number_characters : utf8_number_characters;
+}
 
 // A text read a character at a time in one encoding, after its byte order mark.
 class Characters {
  public:
-  Characters(std::string_view text, const Encoding& encoding)
+  Characters(std::string_view text, Encoding encoding)
       : rest_(text), size_(text.size()), encoding_(encoding) {
-    skip(encoding.byte_order_mark);
+    skip(byte_order_mark(encoding));
   }
 
   bool at_end() const { return rest_.empty(); }
@@ -37,7 +43,7 @@ class Characters {
   std::size_t taken() const { return size_ - rest_.size(); }
   std::string_view next() const {
     if (at_end()) return {};
-    return rest_.substr(0, encoding_.character_length(rest_.front()));
+    return rest_.substr(0, character_length(encoding_, rest_.front()));
   }
   void skip() { rest_.remove_prefix(next().size()); }
 
@@ -56,33 +62,19 @@ class Characters {
   bool is_space(std::string_view character) const {
     return character == " " || character == "\t" || character == "\r" || character == "\n" ||
            character == "\v" || character == "\f" ||
-           character == encoding_.characters.fullwidth_space;
+           character == spelling_in(encoding_).fullwidth_space;
   }
 
   std::string_view rest_;
   std::size_t size_;
-  const Encoding& encoding_;
+  Encoding encoding_;
 };
 
 // Where `character` is in `list`, if it is there.
 template <std::size_t size>
-std::optional<int> place_in(const std::array<std::string_view, size>& list,
-                            std::string_view character) {
+std::optional<int> place_in(const std::array<Spelling, size>& list, std::string_view character) {
   for (std::size_t at = 0; at < size; ++at) {
-    if (list[at] == character) return static_cast<int>(at);
-  }
-  return std::nullopt;
-}
-
-// Where `character` is among the `count` characters of `joined`, all of one length;
-// nullopt where it is not, or is not of their length.
-std::optional<std::size_t> place_among(std::string_view joined, std::size_t count,
-                                       std::string_view character) {
-  if (character.size() * count != joined.size()) return std::nullopt;
-  for (std::size_t at = 0; at < joined.size(); at += character.size()) {
-    if (std::string_view(joined.data() + at, character.size()) == character) {
-      return at / character.size();
-    }
+    if (std::string_view(list[at]) == character) return static_cast<int>(at);
   }
   return std::nullopt;
 }
@@ -124,8 +116,8 @@ void read_units_after_ten(Characters& in, const NumberCharacters& spelled, int& 
 // spaces around it and one unit after it, spaces or none between (十二月, 二十五号,
 // 廿五, 〇, ２十五, 十2, 十二 月); its digits may be ASCII or full-width ones, but at
 // least one character must be Chinese. nullopt for any other text.
-std::optional<int> chinese_numeral_value(std::string_view text, const Encoding& encoding) {
-  const NumberCharacters& spelled = encoding.characters;
+std::optional<int> chinese_numeral_value(std::string_view text, Encoding encoding) {
+  const NumberCharacters& spelled = spelling_in(encoding);
   Characters in(text, encoding);
   in.skip_spaces();
   int value = 0;
@@ -163,8 +155,8 @@ constexpr std::string_view fullwidth_sign_forms = "+-.eE";
 // Copies `text` into `out` as ASCII, turning full-width digits, spaces, signs, points
 // and exponents into their ASCII forms, as an input method types them in either mode. Stops at the
 // first other character beyond ASCII, which no number holds, or when `out` is full.
-std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::span<char> out) {
-  const NumberCharacters& spelled = encoding.characters;
+std::string_view to_ascii(std::string_view text, Encoding encoding, std::span<char> out) {
+  const NumberCharacters& spelled = spelling_in(encoding);
   Characters in(text, encoding);
   std::size_t used = 0;
   for (; !in.at_end() && used < out.size(); in.skip()) {
@@ -175,9 +167,8 @@ std::string_view to_ascii(std::string_view text, const Encoding& encoding, std::
       out[used++] = ' ';
     } else if (const auto digit = place_in(spelled.fullwidth_digits, character)) {
       out[used++] = static_cast<char>('0' + *digit);
-    } else if (const auto sign =
-                   place_among(spelled.fullwidth_signs, fullwidth_sign_forms.size(), character)) {
-      out[used++] = fullwidth_sign_forms[*sign];
+    } else if (const auto sign = place_in(spelled.fullwidth_signs, character)) {
+      out[used++] = fullwidth_sign_forms[static_cast<std::size_t>(*sign)];
     } else {
       break;
     }
@@ -193,15 +184,14 @@ struct Reading {
 };
 
 // How many bytes the first `count` characters of `text` take in `encoding`.
-std::size_t bytes_of_characters(std::string_view text, const Encoding& encoding,
-                                std::size_t count) {
+std::size_t bytes_of_characters(std::string_view text, Encoding encoding, std::size_t count) {
   Characters in(text, encoding);
   for (; count > 0 && !in.at_end(); --count) in.skip();
   return in.taken();
 }
 
 // The number that `text` spells in `encoding`; nullopt where it spells none.
-std::optional<Reading> reading_in(std::string_view text, const Encoding& encoding) {
+std::optional<Reading> reading_in(std::string_view text, Encoding encoding) {
   if (const std::optional<int> value = chinese_numeral_value(text, encoding)) {
     return Reading{static_cast<double>(*value), text.size()};
   }
@@ -290,19 +280,19 @@ double text_to_number(const ConsoleLine& line) {
   // reading stops: 1１ is the 1 of GBK followed by other text, but 11 in UTF-8. So the
   // reading that reaches further into the answer wins; at a tie GBK, as it always
   // has: ʮ, whose UTF-8 bytes are 十 in GBK, reads 10.
-  std::optional<Reading> best = reading_in(text, gbk_encoding);
+  std::optional<Reading> best = reading_in(text, Encoding::Gbk);
   if (best && best->reach == text.size()) return best->value;
   const auto weigh = [&best](const std::optional<Reading>& other) {
     if (other && (!best || other->reach > best->reach)) best = other;
   };
-  weigh(reading_in(text, utf8_encoding));
+  weigh(reading_in(text, Encoding::Utf8));
   // Where erases took back bytes, and may have cut characters short, the answer
   // without what they left of UTF-8 characters is one more reading, weighed as the
   // others: GBK typed there keeps every byte, and reads as it does from a pipe.
   if (line.erases() == Erases::Bytes) {
     const WithoutCutShortCharacters shown(text);
     std::optional<Reading> as_shown;
-    if (shown.left_by_erases()) as_shown = reading_in(shown.text(), utf8_encoding);
+    if (shown.left_by_erases()) as_shown = reading_in(shown.text(), Encoding::Utf8);
     if (as_shown) as_shown->reach = shown.reach_in_answer(as_shown->reach);
     weigh(as_shown);
   }
