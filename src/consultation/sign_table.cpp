@@ -28,14 +28,6 @@ constexpr bool spans_meet_without_gap_or_overlap() {
   return true;
 }
 
-// The messages in the order of ZodiacSign.
-constexpr std::array<Text, sign_count> sign_messages{
-    texts::aries_message,     texts::taurus_message,   texts::gemini_message,
-    texts::cancer_message,    texts::leo_message,      texts::virgo_message,
-    texts::libra_message,     texts::scorpio_message,  texts::sagittarius_message,
-    texts::capricorn_message, texts::aquarius_message, texts::pisces_message,
-};
-
 static_assert(rules_in_sign_order());
 static_assert(spans_meet_without_gap_or_overlap());
 
@@ -50,6 +42,36 @@ std::optional<ZodiacSign> find_sign(std::int32_t month, std::int32_t day) {
   return std::nullopt;
 }
 
-Text sign_message(ZodiacSign sign) { return sign_messages[static_cast<std::size_t>(sign)]; }
+// A case each, not a table of texts: a table would hold two pointers a text, each
+// relocated as every run of the position-independent program starts.
+Text sign_message(ZodiacSign sign) {
+  switch (sign) {
+    case ZodiacSign::Aries:
+      return texts::aries_message;
+    case ZodiacSign::Taurus:
+      return texts::taurus_message;
+    case ZodiacSign::Gemini:
+      return texts::gemini_message;
+    case ZodiacSign::Cancer:
+      return texts::cancer_message;
+    case ZodiacSign::Leo:
+      return texts::leo_message;
+    case ZodiacSign::Virgo:
+      return texts::virgo_message;
+    case ZodiacSign::Libra:
+      return texts::libra_message;
+    case ZodiacSign::Scorpio:
+      return texts::scorpio_message;
+    case ZodiacSign::Sagittarius:
+      return texts::sagittarius_message;
+    case ZodiacSign::Capricorn:
+      return texts::capricorn_message;
+    case ZodiacSign::Aquarius:
+      return texts::aquarius_message;
+    case ZodiacSign::Pisces:
+      break;
+  }
+  return texts::pisces_message;
+}
 
 }  // namespace zodiac
