@@ -22,6 +22,10 @@ enum class Erases : unsigned char { WholeCharacters, Bytes };
 // its number whatever its length.
 class ConsoleLine {
  public:
+  // Leaves the bytes past size_ as they are: a line is made for every read, and
+  // zeroing its 1 KiB would cost more than reading a typical line.
+  constexpr ConsoleLine() noexcept {}
+
   std::string_view text() const noexcept { return {bytes_.data(), size_}; }
 
   // Appends as much of `more` as still fits and drops the rest.
@@ -45,7 +49,7 @@ class ConsoleLine {
   void drop_leading_zeros(std::string_view& more) noexcept;
   void restore_leading_zeros() noexcept;
 
-  std::array<char, max_line_bytes> bytes_{};
+  std::array<char, max_line_bytes> bytes_;
   std::size_t size_ = 0;
   Form form_ = Form::Digits;
   Erases erases_ = Erases::WholeCharacters;  // Beside form_, in what would be padding.

@@ -10,10 +10,6 @@
 namespace zodiac {
 namespace {
 
-// Stands in for an answer line that never came: empty, and all zeros, so that it
-// takes no room in the executable.
-constinit ConsoleLine no_answer;
-
 // The fields of an IEEE 754 double.
 constexpr int fraction_bits = 52;
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
@@ -45,6 +41,7 @@ std::uint32_t low_bits_toward_zero(std::uint64_t bits) {
 
 std::int32_t read_whole_number() {
   const std::optional<ConsoleLine> answer = console_read_line();
+  const ConsoleLine no_answer;  // Stands in for a line that never came: empty.
   return truncate_to_int32(text_to_number(answer ? *answer : no_answer));
 }
 
