@@ -1,7 +1,6 @@
 #include "console/locale_name.h"
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 #include <string_view>
 
@@ -23,13 +22,15 @@ bool locale_speaks_gbk(std::string_view locale) {
     // Without a codeset, glibc gives these two GB2312.
     return name == "zh_CN" || name == "zh_SG";
   }
-  // Compared as glibc compares codesets: letters and digits alone, in any case.
+  // Compared as glibc compares codesets: ASCII letters and digits alone, in any case.
   char folded[16];
   std::size_t length = 0;
   for (const char c : std::string_view(name.data() + dot + 1, name.size() - dot - 1)) {
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0) continue;
+    const char lower = static_cast<char>(c | 0x20);
+    const bool letter = lower >= 'a' && lower <= 'z';
+    if (!letter && (c < '0' || c > '9')) continue;
     if (length == sizeof folded) return false;
-    folded[length++] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    folded[length++] = letter ? lower : c;
   }
   const std::string_view normalised(folded, length);
   for (const std::string_view gbk : {"gbk", "cp936", "gb18030", "gb2312", "euccn"}) {

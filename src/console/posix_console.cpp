@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -32,17 +31,37 @@ constinit const std::string_view Text::*written_form = &Text::gbk;
 enum class Input : unsigned char { Utf8Terminal, Other };
 Input input = Input::Other;
 
-// Whether the locale's character set is UTF-8, and so the terminal's, as far as the
-// locale tells: the first of LC_ALL, LC_CTYPE and LANG that is set names it, as the
-// C library picks it. A locale that names no GBK, or none at all, is taken for
-// UTF-8, which every terminal emulator of today speaks.
-bool locale_speaks_utf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return !locale_speaks_gbk(value);
+// Whether the environment entry `entry` sets `name` ("LANG="), and so to what.
+const char* value_of(const char* entry, std::string_view name) {
+  for (const char letter : name) {
+    if (*entry++ != letter) return nullptr;  // An entry's NUL differs from any letter.
   }
-  return true;
+  return entry;
 }
+
+// The locale's name, as the C library picks it: the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty, each as getenv finds it (its first entry in the
+// environment); empty where none is. One look through the environment, where three
+// getenv calls went through all of it, comparing every entry.
+std::string_view locale_name() {
+  constexpr std::array<std::string_view, 3> names{"LC_ALL=", "LC_CTYPE=", "LANG="};
+  std::array<const char*, names.size()> values{};
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (**entry != 'L') continue;
+    for (std::size_t at = 0; at < names.size(); ++at) {
+      if (values[at] == nullptr) values[at] = value_of(*entry, names[at]);
+    }
+  }
+  for (const char* value : values) {
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+// Whether the locale's character set is UTF-8, and so the terminal's, as far as the
+// locale tells. A locale that names no GBK, or none at all, is taken for UTF-8, which
+// every terminal emulator of today speaks.
+bool locale_speaks_utf8() { return !locale_speaks_gbk(locale_name()); }
 
 // Whether the terminal's driver takes back a byte per erase, lacking IUTF8. Kept out
 // of line: inlined, its buffer would bring the stack protector's check to every line

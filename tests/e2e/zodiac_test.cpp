@@ -193,6 +193,8 @@ TEST(Zodiac, AtATerminalTheLocaleChoosesTheEncoding) {
       {{"LC_ALL=C.UTF-8", "LC_CTYPE=zh_CN.GBK"}, false},
       {{"LC_CTYPE=zh_CN.GB18030", "LANG=C.UTF-8"}, true},
       {{"LC_ALL=", "LC_CTYPE=", "LANG=zh_CN"}, true},
+      {{"LANGUAGE=zh_CN.GBK", "LC_ALLX=zh_CN.GBK", "LC_CTYPEX=zh_CN.GBK"}, false},
+      {{"LC_ALLX=C.UTF-8", "LANG=zh_CN.GBK"}, true},
   };
   for (const auto& c : cases) {
     std::vector<std::string> command{"/usr/bin/env", "-i"};
