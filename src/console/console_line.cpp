@@ -44,7 +44,12 @@ void ConsoleLine::append(std::string_view more) noexcept {
     drop_leading_zeros(more);
   }
   const std::size_t kept = std::min(more.size(), bytes_.size() - size_);
-  std::copy_n(more.data(), kept, bytes_.data() + size_);
+  if (kept == 1) {
+    // A terminal hands a line over a byte at a time: no call to copy one.
+    bytes_[size_] = more.front();
+  } else {
+    std::copy_n(more.data(), kept, bytes_.data() + size_);
+  }
   size_ += kept;
 }
 
